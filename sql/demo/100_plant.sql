@@ -1,0 +1,1 @@
+-- Demo plant: loaded into station_demo after the schema.
