@@ -1,0 +1,38 @@
+#pragma once
+// Installation settings: one INI file, each value overridable by an environment variable.
+//
+// The file is $STATION_CONFIG when set, otherwise /etc/saida-producao/station.ini, otherwise
+// station.ini in the user's config folder ($XDG_CONFIG_HOME or ~/.config/saida-producao).
+// A key "section/name" is overridden by the variable STATION_SECTION_NAME (upper case, '/'
+// and '-' become '_'), e.g. database/host -> STATION_DATABASE_HOST.
+//
+// Keys in use:
+//   database/host, database/port, database/name, database/user, database/password
+//                         direct login of the station when the host hands over no connection
+//   database/role         role set after a direct login (default "vorda_user")
+//   database/role_password  kept for installations that protect the role; PostgreSQL enables
+//                         a role by membership, so it is read but not needed
+//   sounds/error, sounds/ok   WAV files (default Erro.wav / Ok.wav in the data folder)
+//   ports/COMn, ports/LPTn    device path of a port name (defaults /dev/ttyS<n-1>, /dev/usb/lp<n-1>)
+//   paths/temp            the temporary folder (default the system's)
+//   paths/data            folder of sound and translation files (default the executable's)
+
+#include <QString>
+
+namespace station {
+
+class Settings {
+public:
+    static QString value(const QString &key, const QString &defaultValue = QString());
+    static QString iniPath();
+    // Forgets the cached file (after STATION_CONFIG changed, in tests).
+    static void reload();
+
+    // Device path of a serial or parallel port name ("COM3" -> /dev/ttyS2); a name starting
+    // with '/' is already a path. Empty for names that are not COMn/LPTn/paths.
+    static QString devicePath(const QString &portName);
+    // The temporary folder (without trailing slash).
+    static QString tempDir();
+};
+
+} // namespace station
