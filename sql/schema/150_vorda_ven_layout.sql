@@ -55,3 +55,36 @@ END $$;
 CREATE FUNCTION pkg_layout_exp.setar_data_utilizacao(id_layout_exp double precision)
 RETURNS void LANGUAGE sql
 AS $$ SELECT pkg_layout_exp.setar_data_utilizacao(id_layout_exp => $1::numeric) $$;
+
+-- Graphics packages (printer command files recalled by name from ZPL layouts).
+CREATE TABLE vorda_pcp.pacote_grf (
+  id_pacote_grf integer PRIMARY KEY,
+  descricao     varchar(100) NOT NULL
+);
+
+CREATE TABLE vorda_pcp.arquivos_grf (
+  id_arquivos_grf integer PRIMARY KEY,
+  id_pacote_grf   integer NOT NULL REFERENCES vorda_pcp.pacote_grf ON DELETE CASCADE,
+  nome_arquivo    varchar(255) NOT NULL,
+  arquivo         text NOT NULL
+);
+CREATE INDEX arquivos_grf_pacote_ix ON vorda_pcp.arquivos_grf (id_pacote_grf);
+
+-- The packages a layout needs.
+CREATE TABLE vorda_ven.layout_exp_grf (
+  id_layout_exp integer NOT NULL REFERENCES vorda_ven.layout_exp ON DELETE CASCADE,
+  id_pacote_grf integer NOT NULL REFERENCES vorda_pcp.pacote_grf ON DELETE CASCADE,
+  PRIMARY KEY (id_layout_exp, id_pacote_grf)
+);
+
+-- Log of graphics files sent to printers.
+CREATE TABLE vorda_pcp.arquivos_grf_impressao (
+  id_arquivos_grf_impressao integer PRIMARY KEY,   -- from vorda_pcp.sq_arquivos_grf_impressao
+  id_arquivos_grf           integer REFERENCES vorda_pcp.arquivos_grf ON DELETE SET NULL,
+  descricao_pacote          varchar(100),
+  nome_arquivo              varchar(255),
+  data_impressao            timestamp(0) NOT NULL DEFAULT LOCALTIMESTAMP(0),
+  usuario_impressao         varchar(128) NOT NULL DEFAULT upper(session_user),
+  estacao_trabalho          varchar(64),
+  porta_impressao           varchar(255)
+);
