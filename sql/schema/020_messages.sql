@@ -60,9 +60,12 @@ CREATE SCHEMA IF NOT EXISTS pkg_erro;
 
 -- The user's wording of a constraint violation, by constraint name. Constraints without a row
 -- get a general text naming the constraint.
+-- MENSAGEM is shown when a row breaks the constraint; MENSAGEM_EXCLUSAO (foreign keys) when
+-- a referenced row is deleted or changed.
 CREATE TABLE vorda.mensagem_restricao (
-  nome_restricao varchar(128) PRIMARY KEY,
-  mensagem       varchar(2000) NOT NULL
+  nome_restricao    varchar(128) PRIMARY KEY,
+  mensagem          varchar(2000) NOT NULL,
+  mensagem_exclusao varchar(2000)
 );
 
 -- The text to show for a database error. Accepts the error as the client reports it (with
@@ -81,6 +84,7 @@ DECLARE
   v_coluna     text;
   v_detalhe    text;
   v_amigavel   text;
+  v_exclusao   text;
 BEGIN
   IF btrim(v_texto) = '' THEN
     RETURN v_texto;
@@ -93,7 +97,7 @@ BEGIN
 
   v_restricao := substring(v_mensagem FROM 'constraint "([^"]+)"');
   IF v_restricao IS NOT NULL THEN
-    SELECT mensagem INTO v_amigavel FROM vorda.mensagem_restricao
+    SELECT mensagem, mensagem_exclusao INTO v_amigavel, v_exclusao FROM vorda.mensagem_restricao
      WHERE nome_restricao = v_restricao;
   END IF;
 
@@ -103,7 +107,7 @@ BEGIN
       || coalesce(' ' || v_detalhe, ''));
   ELSIF v_mensagem ~* 'violates foreign key constraint' THEN
     IF v_mensagem ~* '^update or delete on table' THEN
-      RETURN coalesce(v_amigavel,
+      RETURN coalesce(v_exclusao,
         'O registro não pode ser excluído ou alterado: existem registros que dependem dele ('
         || v_restricao || ').');
     END IF;

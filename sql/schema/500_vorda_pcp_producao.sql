@@ -253,8 +253,7 @@ CREATE TABLE vorda_pcp.item_prateleira (
   posicao            integer NOT NULL DEFAULT 1,
   id_lote_entrada    integer REFERENCES vorda_pcp.lote_entrada ON DELETE SET NULL,
   CONSTRAINT item_prateleira_lote_entrada_uk UNIQUE (id_lote_entrada),
-  UNIQUE (id_prateleira, ordem),
-  UNIQUE (id_prateleira, nivel, posicao)
+  UNIQUE (id_prateleira, ordem)
 );
 
 -- Fabrication-process outputs: the output of a process step, taken from an order item (origin),

@@ -30,3 +30,9 @@ BEGIN
 END $$;
 
 GRANT SELECT ON public.dual, public.all_users TO vorda_user;
+
+-- Audit records of deleted boxes: written only by their trigger.
+REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON vorda_pcp.lote_entrada_exclusao FROM vorda_user;
+GRANT SELECT ON vorda_pcp.lote_entrada_exclusao TO vorda_user;
+-- Constraint wording is maintained by administrators.
+REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON vorda.mensagem_restricao FROM vorda_user;
