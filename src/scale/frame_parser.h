@@ -1,0 +1,101 @@
+#pragma once
+// TBalanca: the configurable scale frame parser. Turns the text frames that a scale
+// indicator sends into a current weight and a stable/unstable flag, and cuts a TCP byte
+// stream into frames. A plain object: no window, no port, no database; it never throws on
+// a malformed frame.
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace station {
+
+class TBalanca {
+public:
+    TBalanca();   // Create
+
+    // Evaluates one frame; updates Peso, PesoEstavel and StringProcessada.
+    void processarString(const QVariant &frame);
+    void processarString(const QString &frame);
+    // Appends the text just received and returns one complete frame (without its start
+    // character), or the empty text.
+    QString geraStringLeitura(const QString &received);
+
+    // --- properties ---
+    qint16 PosicaoCaracterEstabilizacao() const { return FPosicaoCaracterEstabilizacao; }
+    void setPosicaoCaracterEstabilizacao(qint16 v) { FPosicaoCaracterEstabilizacao = v; }
+    QString CaracterPesoEstavel() const { return FCaracterPesoEstavel; }
+    void setCaracterPesoEstavel(const QString &v) { FCaracterPesoEstavel = v; }
+    qint16 PosicaoInicioPeso() const { return FPosicaoInicioPeso; }
+    void setPosicaoInicioPeso(qint16 v) { FPosicaoInicioPeso = v; }
+    qint16 TamanhoPeso() const { return FTamanhoPeso; }
+    void setTamanhoPeso(qint16 v) { FTamanhoPeso = v; }
+    qint16 CasasDecimaisPeso() const { return FCasasDecimaisPeso; }
+    void setCasasDecimaisPeso(qint16 v) { FCasasDecimaisPeso = v; }
+    qint16 UtilizaEstabilizacaoBalanca() const { return FUtilizaEstabilizacaoBalanca; }
+    void setUtilizaEstabilizacaoBalanca(qint16 v) { FUtilizaEstabilizacaoBalanca = v; }
+    qint16 QuantidadeVerificacoesPeso() const { return FQuantidadeVerificacoesPeso; }
+    void setQuantidadeVerificacoesPeso(qint16 v) { FQuantidadeVerificacoesPeso = v; }
+    long double Peso() const { return FPeso; }
+    bool PesoEstavel() const { return FPesoEstavel; }
+    bool StringProcessada() const { return FStringProcessada; }
+    void setStringProcessada(bool v) { FStringProcessada = v; }
+    bool UtilizaProtocoloPrt1() const { return FUtilizaProtocoloPrt1; }
+    void setUtilizaProtocoloPrt1(bool v) { FUtilizaProtocoloPrt1 = v; }
+    qint16 ProtocoloCapturaPeso() const { return FProtocoloCapturaPeso; }
+    void setProtocoloCapturaPeso(qint16 v) { FProtocoloCapturaPeso = v; }
+    qint32 CaracterInicioString() const { return FCaracterInicioString; }
+    void setCaracterInicioString(qint32 v) { FCaracterInicioString = v; }
+    QDateTime UltimaLeituraBalanca() const { return FUltimaLeituraBalanca; }
+    void setUltimaLeituraBalanca(const QDateTime &v) { FUltimaLeituraBalanca = v; }
+    qint16 TamanhoBuffer() const { return FTamanhoBuffer; }
+    void setTamanhoBuffer(qint16 v) { FTamanhoBuffer = v; }
+    qint16 FormaEnvioPeso() const { return FFormaEnvioPeso; }
+    void setFormaEnvioPeso(qint16 v) { FFormaEnvioPeso = v; }
+    qint16 PosicaoInicioIndicadorPesagem() const { return FPosicaoInicioIndicadorPesagem; }
+    void setPosicaoInicioIndicadorPesagem(qint16 v) { FPosicaoInicioIndicadorPesagem = v; }
+    qint16 TamanhoIndicadorPesagem() const { return FTamanhoIndicadorPesagem; }
+    void setTamanhoIndicadorPesagem(qint16 v) { FTamanhoIndicadorPesagem = v; }
+
+    // The stream text accumulated by geraStringLeitura and not yet cut into a frame.
+    QString StringSerial() const { return FStringSerial; }
+
+    // Reading state, public as in the original class.
+    qint32 QuantidadeVezesPesoVerificado = 0;
+    qint32 QuantidadeChecagemPeso = 0;
+    long double vSeqPesagemAnterior = 0;
+
+private:
+    // The character at the stability position (empty when the frame is shorter).
+    QString retornaCaracterEstabilizacao(const QString &frame) const;
+    long double fatorDecimais() const;
+    long double retornaPeso(const QString &frame);
+    long double retornaSequenciaPesagem(const QString &frame);
+    long double retornaPesoProtocoloColchetes(const QString &frame);
+    void restore();
+
+    qint16 FPosicaoCaracterEstabilizacao = 0;
+    QString FCaracterPesoEstavel;
+    qint16 FPosicaoInicioPeso = 0;
+    qint16 FTamanhoPeso = 0;
+    qint16 FCasasDecimaisPeso = 0;
+    qint16 FUtilizaEstabilizacaoBalanca = 0;
+    qint16 FQuantidadeVerificacoesPeso = 0;
+    long double FPesoAnterior = 0;
+    long double FPesoAnteriorChecagem = 0;
+    long double FPeso = 0;
+    bool FPesoEstavel = false;
+    bool FStringProcessada = false;
+    bool FPesoEstavelAnterior = false;
+    bool FUtilizaProtocoloPrt1 = false;
+    qint16 FProtocoloCapturaPeso = 0;
+    QString FStringSerial;
+    qint32 FCaracterInicioString = 0;
+    QDateTime FUltimaLeituraBalanca;
+    qint16 FTamanhoBuffer = 0;
+    qint16 FFormaEnvioPeso = 0;
+    qint16 FPosicaoInicioIndicadorPesagem = 0;
+    qint16 FTamanhoIndicadorPesagem = 0;
+};
+
+} // namespace station
