@@ -5,6 +5,7 @@
 #include "db/sql_params.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QMutex>
 #include <libpq-fe.h>
 
@@ -115,13 +116,17 @@ Bound bind(const QStringList &names, const Params &params)
             case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
             case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
             case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
-                type = oid::Int8;
-                text = QByteArray::number(v.toLongLong());
+            {
+                // integer when it fits (so routines taking integer accept it), bigint otherwise
+                const qlonglong n = v.toLongLong();
+                type = (n >= INT32_MIN && n <= INT32_MAX) ? oid::Int4 : oid::Int8;
+                text = QByteArray::number(n);
+            }
                 break;
             case QMetaType::Double: case QMetaType::Float: {
                 const double d = v.toDouble();
                 type = oid::Numeric;
-                text = std::isfinite(d) ? QByteArray::number(d, 'g', 17) : QByteArray("NaN");
+                text = std::isfinite(d) ? QString::number(d, 'g', QLocale::FloatingPointShortest).toLatin1() : QByteArray("NaN");
                 break;
             }
             case QMetaType::Bool:
@@ -359,8 +364,11 @@ void Connection::raise(const QString &fallback, void *pgresult)
         message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
     if (message.isEmpty())
         message = fallback;
-    if (PQstatus(m_conn) != CONNECTION_OK && state.isEmpty())
-        state = QStringLiteral("08006");
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        message = QStringLiteral("A conexão com o banco de dados foi perdida: ") + message;
+        if (state.isEmpty())
+            state = QStringLiteral("08006");
+    }
     throw DbError(message, state, detail);
 }
 

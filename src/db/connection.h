@@ -25,7 +25,7 @@ namespace db {
 class Query;
 
 // Named parameter values in binding order. QVariant types bind as: QString -> text (type left
-// to the server), integers -> int8, double/float -> numeric, bool -> boolean, QDateTime/QDate
+// to the server), integers -> integer (bigint beyond 32 bits), double/float -> numeric, bool -> boolean, QDateTime/QDate
 // -> timestamp, QByteArray -> bytea, invalid QVariant -> null.
 using Params = QVector<std::pair<QString, QVariant>>;
 

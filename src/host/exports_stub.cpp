@@ -1,1 +1,1 @@
-// The shared library is made of the whole station archive; this unit only gives it a source.
+// The shared library is the whole station archive; its exports live in host/library.cpp.

@@ -1,0 +1,135 @@
+#include "db/u_vorda.h"
+
+#include <QTest>
+#include <QHostInfo>
+
+using namespace station;
+
+class UVordaTextTest : public QObject {
+    Q_OBJECT
+private slots:
+    void blocks_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("blocks");
+        QTest::addColumn<bool>("enable");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("switch on")
+            << "select * from t\n/*ORD(R)\norder by a, ::x\nORD(R)*/"
+            << QStringList{"ORD"} << true
+            << "select * from t\n/*ORD(I)*/\norder by a, :x\n/*ORD(F)*/";
+        QTest::newRow("switch on turns :: into :")
+            << "/*B(R) where d = ::d B(R)*/" << QStringList{"B"} << true << "/*B(I)*/ where d = :d /*B(F)*/";
+        QTest::newRow("switch off turns : into ::")
+            << "/*B(I)*/ where d = :d /*B(F)*/" << QStringList{"B"} << false << "/*B(R) where d = ::d B(R)*/";
+        QTest::newRow("already on stays")
+            << "a /*B(I)*/ x /*B(F)*/" << QStringList{"B"} << true << "a /*B(I)*/ x /*B(F)*/";
+        QTest::newRow("already off stays")
+            << "a /*B(R) x B(R)*/" << QStringList{"B"} << false << "a /*B(R) x B(R)*/";
+        QTest::newRow("two blocks of one name")
+            << "/*B(R)1B(R)*/ and /*B(R)2B(R)*/" << QStringList{"B"} << true
+            << "/*B(I)*/1/*B(F)*/ and /*B(I)*/2/*B(F)*/";
+        QTest::newRow("missing end marker changes nothing")
+            << "x /*B(R) where :a" << QStringList{"B"} << true << "x /*B(R) where :a";
+        QTest::newRow("other names untouched")
+            << "/*A(R)aA(R)*/ /*B(R)bB(R)*/" << QStringList{"B"} << true << "/*A(R)aA(R)*/ /*B(I)*/b/*B(F)*/";
+        QTest::newRow("several names in order")
+            << "/*A(I)*/a/*A(F)*/ /*B(I)*/b/*B(F)*/" << QStringList{"A", "B"} << false
+            << "/*A(R)aA(R)*/ /*B(R)bB(R)*/";
+        QTest::newRow("round trip keeps casts") << "/*C(I)*/ x::int /*C(F)*/" << QStringList{"C"} << false
+                                                << "/*C(R) x::::int C(R)*/";
+    }
+    void blocks()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, blocks);
+        QFETCH(bool, enable);
+        QFETCH(QString, expected);
+        QCOMPARE(AtivaBlocosSQL(sql, blocks, enable), expected);
+        // Switching back restores the original text.
+        if (expected != sql)
+            QCOMPARE(AtivaBlocosSQL(expected, blocks, !enable), sql);
+    }
+
+    void hexToText_data()
+    {
+        QTest::addColumn<QString>("hex");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("A") << "4100" << "A";
+        QTest::newRow("two chars") << "41004200" << "AB";
+        QTest::newRow("odd last digit ignored") << "41004" << "A";
+        QTest::newRow("odd last byte ignored") << "410042" << "A";
+        QTest::newRow("non-latin") << "E300" << QString(QChar(0xE3));
+        QTest::newRow("empty") << "" << "";
+    }
+    void hexToText()
+    {
+        QFETCH(QString, hex);
+        QFETCH(QString, expected);
+        QCOMPARE(HexParaTexto(hex), expected);
+    }
+
+    void valueAfterEquals_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("after first equals") << "NAME=a=b" << "a=b";
+        QTest::newRow("22 characters at most") << "K=12345678901234567890123456" << "1234567890123456789012";
+        QTest::newRow("no equals") << "12345678901234567890123456" << "1234567890123456789012";
+        QTest::newRow("empty value") << "K=" << "";
+    }
+    void valueAfterEquals()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(ValorAposIgual(text), expected);
+    }
+
+    void replaceText()
+    {
+        QCOMPARE(SubstituiTexto("a.b.c", ".", ".."), QString("a..b..c"));
+        QCOMPARE(SubstituiTexto("Abc abc", "abc", "x"), QString("Abc x"));
+    }
+
+    void identifiers()
+    {
+        QVERIFY(isPlainIdentifier("VORDA_FIS.EMPRESA"));
+        QVERIFY(isPlainIdentifier("razao_social"));
+        QVERIFY(!isPlainIdentifier("empresa; drop table x"));
+        QVERIFY(!isPlainIdentifier("a.b.c"));
+        QVERIFY(!isPlainIdentifier("count(*)"));
+        QVERIFY(!isPlainIdentifier(""));
+        QVERIFY(!isPlainIdentifier("\"Quoted\""));
+    }
+
+    void stationName_data()
+    {
+        QTest::addColumn<QByteArray>("clientName");
+        QTest::addColumn<bool>("usesClientName");
+        QTest::newRow("unset") << QByteArray() << false;
+        QTest::newRow("Console") << QByteArray("Console") << false;
+        QTest::newRow("font name") << QByteArray("MS Sans Serif") << false;
+        QTest::newRow("short") << QByteArray("ab1") << false;
+        QTest::newRow("blank padded short") << QByteArray("  ab ") << false;
+        QTest::newRow("question mark") << QByteArray("PC??01") << false;
+        QTest::newRow("y diaeresis") << QString("PC\u00FF01").toUtf8() << false;
+        QTest::newRow("client") << QByteArray("balanca02") << true;
+        QTest::newRow("four characters") << QByteArray("ab12") << true;
+    }
+    void stationName()
+    {
+        QFETCH(QByteArray, clientName);
+        QFETCH(bool, usesClientName);
+        if (clientName.isNull())
+            qunsetenv("ClientName");
+        else
+            qputenv("ClientName", clientName);
+        const QString expected = usesClientName ? QString::fromUtf8(clientName).toUpper()
+                                                : QHostInfo::localHostName().left(15).toUpper();
+        QCOMPARE(NomeEstacao(), expected);
+        qunsetenv("ClientName");
+    }
+};
+
+QTEST_GUILESS_MAIN(UVordaTextTest)
+#include "u_vorda_text_test.moc"
