@@ -36,6 +36,24 @@ BEGIN
   RETURN v_chave;
 END $$;
 
+-- Removes from one per-session base table the rows of sessions that no longer exist.
+CREATE FUNCTION vorda.limpa_tabela_sessao(p_tabela regclass)
+RETURNS void LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = pg_catalog, pg_temp
+AS $$
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+                  WHERE c.oid = p_tabela AND c.relname LIKE '%\_dados' AND n.nspname LIKE 'vorda%') THEN
+    RAISE EXCEPTION '% não é uma tabela de sessão', p_tabela;
+  END IF;
+  -- pg_stat_activity is read once per transaction unless cleared: a stale list would miss
+  -- sessions that started since, and their rows would be taken for dead ones.
+  PERFORM pg_stat_clear_snapshot();
+  EXECUTE format('DELETE FROM %s d WHERE NOT EXISTS (SELECT 1 FROM pg_stat_activity a '
+                 'WHERE vorda.chave_sessao(a.pid, a.backend_start) = d.sessao)', p_tabela);
+END $$;
+REVOKE EXECUTE ON FUNCTION vorda.limpa_tabela_sessao(regclass) FROM PUBLIC;
+
 -- Removes the rows of sessions that no longer exist; runs once per session (statement
 -- trigger before the first insert into a per-session table).
 CREATE FUNCTION vorda.limpa_sessoes_encerradas()
@@ -44,12 +62,13 @@ SET search_path = pg_catalog, pg_temp
 AS $$
 BEGIN
   IF coalesce(current_setting('vorda.sessoes_limpas', true), '') <> '1' THEN
-    DELETE FROM vorda.vorda_session_dados d
-     WHERE NOT EXISTS (SELECT 1 FROM pg_stat_activity a
-                        WHERE vorda.chave_sessao(a.pid, a.backend_start) = d.sessao);
-    DELETE FROM vorda.clausula_in_dados d
-     WHERE NOT EXISTS (SELECT 1 FROM pg_stat_activity a
-                        WHERE vorda.chave_sessao(a.pid, a.backend_start) = d.sessao);
+    -- Every per-session base table: its name ends in _dados and it carries the column sessao.
+    PERFORM vorda.limpa_tabela_sessao(c.oid)
+       FROM pg_class c
+       JOIN pg_namespace n ON n.oid = c.relnamespace
+      WHERE c.relkind = 'r' AND c.relname LIKE '%\_dados' AND n.nspname LIKE 'vorda%'
+        AND EXISTS (SELECT 1 FROM pg_attribute a
+                     WHERE a.attrelid = c.oid AND a.attname = 'sessao' AND NOT a.attisdropped);
     PERFORM set_config('vorda.sessoes_limpas', '1', false);
   END IF;
   RETURN NULL;

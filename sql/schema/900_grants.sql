@@ -36,3 +36,5 @@ REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON vorda_pcp.lote_entrada_exclusao FROM 
 GRANT SELECT ON vorda_pcp.lote_entrada_exclusao TO vorda_user;
 -- Constraint wording is maintained by administrators.
 REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON vorda.mensagem_restricao FROM vorda_user;
+-- Session housekeeping runs only from the per-session tables' triggers.
+REVOKE EXECUTE ON FUNCTION vorda.limpa_tabela_sessao(regclass) FROM vorda_user;

@@ -110,3 +110,19 @@ BEGIN
 EXCEPTION WHEN no_data_found THEN
   IF SQLERRM NOT LIKE '%999%' THEN RAISE EXCEPTION 'message does not name the layout: %', SQLERRM; END IF;
 END $$;
+
+-- Untyped parameters (the client's text binding) resolve to the routines.
+PREPARE uso_layout(unknown) AS SELECT pkg_layout_exp.setar_data_utilizacao(id_layout_exp => $1);
+EXECUTE uso_layout('10');
+PREPARE to_char_sem_tipo(unknown, unknown, unknown) AS SELECT to_char($1, $2, $3);
+DO $$
+BEGIN
+  -- to_char with three untyped arguments stays ambiguous only in theory: layout SQL always
+  -- passes a column of a known type; check the typed forms the layouts produce.
+  IF to_char(12.5::real, 'FM90D0', 'NLS_NUMERIC_CHARACTERS='',.''') <> '12,5' THEN
+    RAISE EXCEPTION 'to_char(real, ...)';
+  END IF;
+  IF to_char(12::integer, 'FM90D0', 'NLS_NUMERIC_CHARACTERS='',.''') <> '12,0' THEN
+    RAISE EXCEPTION 'to_char(integer, ...)';
+  END IF;
+END $$;

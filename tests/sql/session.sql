@@ -118,6 +118,7 @@ BEGIN
     i := i + 1;
     IF i > 600 THEN RAISE EXCEPTION 'closed session still listed'; END IF;
     PERFORM pg_sleep(0.05);
+    PERFORM pg_stat_clear_snapshot();
   END LOOP;
 END $$;
 -- A row of a session that ended long ago (same process id as this one, other start time).
@@ -218,3 +219,42 @@ BEGIN
     RAISE EXCEPTION 'all_users does not list STATION_ADMIN';
   END IF;
 END $$;
+
+-- Numbers bound without a type (text parameters of the client) resolve as well.
+PREPARE empresa_sem_tipo(unknown) AS SELECT pkg_vorda.set_empresa($1);
+EXECUTE empresa_sem_tipo('7');
+DO $$
+BEGIN
+  IF pkg_vorda.get_empresa() <> 7 THEN
+    RAISE EXCEPTION 'set_empresa with an untyped parameter: %', pkg_vorda.get_empresa();
+  END IF;
+END $$;
+PREPARE permissao_sem_tipo(unknown) AS SELECT vorda.permissao_empresa($1);
+EXECUTE permissao_sem_tipo('1');
+
+-- Other per-session lists (the accounting inconsistencies) are private too and cleaned with
+-- the dead sessions' rows.
+INSERT INTO vorda_fis.inconsistencia_contabilizacao_dados (sessao, codigo_empresa, documento)
+VALUES ('1@1000', 1, 'MORTA');
+SELECT pkg_inconsistencia_contabil.registra_inconsistencia(1, 'C', 'NF', 'VIVA', 'x');
+SELECT dblink_connect('third', current_setting('sqltest.conn'));
+DO $$
+DECLARE n bigint;
+BEGIN
+  SELECT c INTO n FROM dblink('third', 'SELECT count(*) FROM vorda_fis.inconsistencia_pendente') AS t(c bigint);
+  IF n <> 0 THEN RAISE EXCEPTION 'another session sees the pending inconsistencies'; END IF;
+  PERFORM dblink_exec('third', 'INSERT INTO vorda.clausula_in (chave, numero) VALUES (1, 1)');
+  IF EXISTS (SELECT 1 FROM vorda_fis.inconsistencia_contabilizacao_dados WHERE documento = 'MORTA') THEN
+    RAISE EXCEPTION 'inconsistencies of a dead session were not removed';
+  END IF;
+  IF NOT EXISTS (SELECT 1 FROM vorda_fis.inconsistencia_pendente WHERE documento = 'VIVA') THEN
+    RAISE EXCEPTION 'the cleanup removed inconsistencies of a live session';
+  END IF;
+  SET LOCAL ROLE vorda_user;
+  BEGIN
+    PERFORM vorda.limpa_tabela_sessao('vorda_pcp.lote_entrada');
+    RAISE EXCEPTION 'vorda_user could run the session cleanup';
+  EXCEPTION WHEN insufficient_privilege THEN NULL;
+  END;
+END $$;
+SELECT dblink_disconnect('third');
