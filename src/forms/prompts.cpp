@@ -1,16 +1,71 @@
 #include "forms/prompts.h"
 
+#include "core/text.h"
+#include "forms/message_window.h"
+#include "forms/modal_result.h"
+
 #include <QApplication>
 #include <QMessageBox>
+#include <QHash>
+#include <QLabel>
+#include <QPushButton>
 
 namespace station {
 
 namespace {
 
+// The standard message window: created for one message and released when it closes.
+PromptAnswer showStandardMessage(const Prompt &p)
+{
+    TF_MensagemPadrao window;
+    QFont font = window.lblMsg->font();
+    if (p.fontSize > 0)
+        font.setPointSize(p.fontSize);
+    window.lblMsg->setFont(font);
+    window.lblMsg->setText(p.text);
+    window.DisparaSomErro = p.sound;
+    window.btnSim->setVisible(false);
+    window.btnNao->setVisible(false);
+    window.btnOk->setVisible(true);
+    const int result = window.exec();
+    return result == mrYes ? PromptAnswer::Yes : result == mrNo ? PromptAnswer::No : PromptAnswer::Ok;
+}
+
+// The station message window has its own class in the station; until a window is given for
+// it, a plain box with the same buttons stands in.
+PromptAnswer showStationMessage(const Prompt &p, const QString &caption)
+{
+    QMessageBox box(QMessageBox::Warning, caption, p.text);
+    QStringList buttons = p.buttons;
+    if (buttons.isEmpty())
+        buttons << QStringLiteral("&OK");
+    QHash<QAbstractButton *, PromptAnswer> answers;
+    for (const QString &b : buttons) {
+        const QString plain = QString(b).remove(QLatin1Char('&')).toUpper();
+        PromptAnswer a = PromptAnswer::Ok;
+        QMessageBox::ButtonRole role = QMessageBox::AcceptRole;
+        if (plain == QStringLiteral("SIM")) {
+            a = PromptAnswer::Yes;
+            role = QMessageBox::YesRole;
+        } else if (plain == QStringLiteral("NÃO") || plain == QStringLiteral("NAO")) {
+            a = PromptAnswer::No;
+            role = QMessageBox::NoRole;
+        }
+        answers.insert(box.addButton(b, role), a);
+    }
+    box.exec();
+    return answers.value(box.clickedButton(), PromptAnswer::No);
+}
+
 class WindowPrompts : public PromptService {
 public:
     PromptAnswer ask(const Prompt &p) override
     {
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            qWarning("%s", qPrintable(p.text));
+            return p.style == PromptStyle::YesNo ? PromptAnswer::No
+                : p.style == PromptStyle::OkCancel ? PromptAnswer::Cancel : PromptAnswer::Ok;
+        }
         const QString caption = p.caption.isEmpty() ? QApplication::applicationName() : p.caption;
         switch (p.style) {
         case PromptStyle::Warning:
@@ -29,9 +84,9 @@ public:
             return QMessageBox::question(nullptr, caption, p.text, QMessageBox::Ok | QMessageBox::Cancel)
                     == QMessageBox::Ok ? PromptAnswer::Ok : PromptAnswer::Cancel;
         case PromptStyle::StandardMessage:
+            return showStandardMessage(p);
         case PromptStyle::StationMessage:
-            QMessageBox::warning(nullptr, caption, p.text);
-            return PromptAnswer::Ok;
+            return showStationMessage(p, caption);
         }
         return PromptAnswer::Ok;
     }
@@ -78,7 +133,7 @@ void MostraMensagemPadrao(const QString &texto, int tamanhoFonte, bool tocaSom)
     Prompt p;
     p.style = PromptStyle::StandardMessage;
     p.caption = QStringLiteral("Mensagem");
-    p.text = texto.trimmed();
+    p.text = txt::trim(texto);
     p.fontSize = tamanhoFonte;
     p.sound = tocaSom;
     PromptService::instance().ask(p);

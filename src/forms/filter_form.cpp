@@ -1,0 +1,126 @@
+#include "forms/filter_form.h"
+
+#include "forms/control_events.h"
+#include "forms/guard.h"
+#include "forms/key_preview.h"
+#include "forms/modal_result.h"
+#include "forms/single_form.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace station {
+
+TFilter5::TFilter5(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Filter5"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    Panel_ToolBar = new QFrame(this);
+    Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
+    Panel_ToolBar->setAutoFillBackground(true);
+    QPalette white = Panel_ToolBar->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::Button, Qt::white);
+    Panel_ToolBar->setPalette(white);
+    Panel_ToolBar->setFixedHeight(37);
+    auto *bar = new QVBoxLayout(Panel_ToolBar);
+    bar->setContentsMargins(2, 4, 2, 3);
+    bar->setSpacing(0);
+
+    ToolBar1 = new QToolBar(Panel_ToolBar);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ToolBar1->setStyleSheet(QStringLiteral(
+        "QToolBar { border: none; background: white; spacing: 4px; }"
+        "QToolButton { color: navy; font-weight: bold; }"));
+    bar->addWidget(ToolBar1);
+    outer->addWidget(Panel_ToolBar);
+
+    SpeedButton2 = addToolButton(QStringLiteral("SpeedButton2"), QStringLiteral("&OK"));
+    SpeedButton1 = addToolButton(QStringLiteral("SpeedButton1"), QStringLiteral("&Cancela"));
+    connect(SpeedButton2, &QToolButton::clicked, this, guarded(this, [this] { SpeedButton2Click(); }));
+    connect(SpeedButton1, &QToolButton::clicked, this, guarded(this, [this] { SpeedButton1Click(); }));
+
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("ClientArea"));
+    outer->addWidget(m_client, 1);
+
+    m_keyPreview = new KeyPreview(this, [this](QKeyEvent *e) {
+        bool consumed = false;
+        guard(this, [&] {
+            consumed = FormKeyDown(e);
+            if (!consumed && !e->text().isEmpty())
+                consumed = FormKeyPress(e);
+        });
+        return consumed;
+    });
+}
+
+QToolButton *TFilter5::addToolButton(const QString &name, const QString &caption, const QString &hint)
+{
+    auto *button = new QToolButton(ToolBar1);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoRaise(true);
+    button->setFixedHeight(26);
+    ToolBar1->addWidget(button);
+    return button;
+}
+
+void TFilter5::SpeedButton2Click()
+{
+    if (!clearActiveControl(this))
+        return;
+    done(mrOk);
+}
+
+void TFilter5::SpeedButton1Click()
+{
+    if (!clearActiveControl(this))
+        return;
+    done(mrCancel);
+}
+
+void TFilter5::reject()
+{
+    guard(this, [this] { SpeedButton1Click(); });
+}
+
+bool TFilter5::FormKeyDown(QKeyEvent *)
+{
+    return false;
+}
+
+bool TFilter5::FormKeyPress(QKeyEvent *event)
+{
+    if (!isEnterKey(event))
+        return false;
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || focused->window() != this)
+        return false;   // no control has the focus: nothing happens
+    if (QWidget *grid = dataGridOf(focused)) {
+        moveGridColumn(grid);
+        return true;
+    }
+    try {
+        focusNextPrevChild(true);
+    } catch (...) {
+        // a failure to move the focus is ignored
+    }
+    return true;
+}
+
+} // namespace station

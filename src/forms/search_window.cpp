@@ -1,0 +1,28 @@
+#include "forms/search_window.h"
+
+namespace station {
+
+namespace {
+TF_PesquisaGlobal *theInstance = nullptr;
+}
+
+TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_PesquisaGlobal"));
+    setWindowTitle(QStringLiteral("Pesquisa "));
+    if (!theInstance)
+        theInstance = this;
+}
+
+TF_PesquisaGlobal::~TF_PesquisaGlobal()
+{
+    if (theInstance == this)
+        theInstance = nullptr;
+}
+
+TF_PesquisaGlobal *TF_PesquisaGlobal::instance()
+{
+    return theInstance;
+}
+
+} // namespace station
