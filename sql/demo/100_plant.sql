@@ -1,4 +1,4 @@
--- Demo plant, part 1: the company, system settings, database users of the demo and their
+-- Demo plant (1 of 4): the company, system settings, database users of the demo and their
 -- rights, production parameters, lines, processes, shifts, the demo terminal and its scales.
 -- Loaded into station_demo after the schema. Dates are computed from the load time, so the
 -- plant is valid on any day it is loaded.

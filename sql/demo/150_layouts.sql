@@ -1,4 +1,4 @@
--- Demo plant, part 2: label layouts and graphics packages.
+-- Demo plant (2 of 4): label layouts and graphics packages.
 --   1  record-and-field layout: each record is one line of ZPL built from constants and
 --      formatted fields of the data query
 --   2  template layout: the box label in ZPL for 203, 300 and 600 dpi

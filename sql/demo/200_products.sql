@@ -1,4 +1,4 @@
--- Demo plant, part 3: materials, product lines, packaging, families and groups, products
+-- Demo plant (3 of 4): materials, product lines, packaging, families and groups, products
 -- with EAN-13 codes, packaging tares and standard weights.
 
 INSERT INTO vorda_mat.material (codigo_material, descricao, id_layout_exp, codigo_almoxarifado) VALUES

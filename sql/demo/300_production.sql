@@ -1,4 +1,4 @@
--- Demo plant, part 4: production parameters, lines, processes, the demo terminal and its
+-- Demo plant (4 of 4): production parameters, lines, processes, the demo terminal and its
 -- scales, production lots, orders started for the current production day, slaughter lots,
 -- shelves, pre-labels and stop reasons.
 
