@@ -6,7 +6,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QSettings>
+#include <QFile>
+#include <QTextStream>
 
 namespace station {
 
@@ -16,19 +17,31 @@ TDataModule_Library *g_instance = nullptr;
 
 bool ComponentTranslator::load(const QString &file, int languageIndex)
 {
+    // Sections are languages in the order the file lists them; "text=translation" lines.
     m_active = false;
     m_texts.clear();
-    if (!QFileInfo::exists(file))
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
-    QSettings ini(file, QSettings::IniFormat);
-    const QStringList languages = ini.childGroups();
-    if (languageIndex < 0 || languageIndex >= languages.size())
+    int section = -1;
+    QTextStream in(&f);
+    in.setEncoding(QStringConverter::Utf8);
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            ++section;
+            if (section == languageIndex)
+                m_language = line.mid(1, line.size() - 2);
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (section == languageIndex && eq > 0)
+            m_texts.insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+    }
+    if (section < languageIndex)
         return false;
-    m_language = languages.at(languageIndex);
-    ini.beginGroup(m_language);
-    for (const QString &key : ini.childKeys())
-        m_texts.insert(key, ini.value(key).toString());
-    ini.endGroup();
     m_active = true;
     return true;
 }

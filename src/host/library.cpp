@@ -5,6 +5,11 @@
 #include "db/u_vorda.h"
 #include "forms/prompts.h"
 #include "host/saida_producao.h"
+#include "errors/error_window.h"
+#include "forms/search_dialog.h"
+#include "forms/search_report_window.h"
+#include "forms/search_window.h"
+#include "forms/search_window2.h"
 #include "login/login_window.h"
 
 #include <QApplication>
@@ -40,13 +45,6 @@ int g_argc = 1;
 char g_appName[] = "saida_producao";
 char *g_argv[] = {g_appName, nullptr};
 
-QWidget *makeSingleton(const char *name)
-{
-    auto *w = new QWidget(nullptr);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 template <typename T>
 void destroy(QPointer<T> &p)
 {
@@ -70,11 +68,11 @@ void Library::ensureStarted()
     if (!QApplication::instance())
         s.ownApplication = std::make_unique<QApplication>(g_argc, g_argv);
     // 2. The singletons, in their order.
-    s.pesquisaGlobal = makeSingleton("F_PesquisaGlobal");
-    s.pesquisaGlobal2 = makeSingleton("F_PesquisaGlobal2");
-    s.pesquisaGlobal5 = makeSingleton("F_PesquisaGlobal5");
-    s.pesquisaGlobal5Report = makeSingleton("F_PesquisaGlobal5Report");
-    s.erro = makeSingleton("F_Erro");
+    s.pesquisaGlobal = new TF_PesquisaGlobal(nullptr);
+    s.pesquisaGlobal2 = new TF_PesquisaGlobal2(nullptr);
+    s.pesquisaGlobal5 = new TF_PesquisaGlobal5(nullptr);
+    s.pesquisaGlobal5Report = new TF_PesquisaGlobal5Report(nullptr);
+    s.erro = new TF_Erro(nullptr);
     s.dataModule = new TDataModule_Library(nullptr);
     // 3. Dates as "dd/mm/yyyy", numbers with "." as decimal separator.
     txt::formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
@@ -86,8 +84,8 @@ void Library::DBSync(PGconn *handle)
     // 1. The application object and its windows exist.
     ensureStarted();
     State &s = state();
-    // 2. Unhandled errors go to the error window (the handler guard of every window command
-    //    reaches TF_Erro once it exists).
+    // 2. Unhandled errors go to the error window: the handler guard of every window command
+    //    reports to TF_Erro::instance(), the singleton created by the start step.
     // 3. Close every query open on the shared connection, then the connection.
     db::Connection &database = s.dataModule->Database1();
     database.closeQueries();

@@ -2,11 +2,11 @@
 
 namespace station {
 
-TF_ImpressaoEtiquetasLogin::TF_ImpressaoEtiquetasLogin(QWidget *parent) : QDialog(parent)
+TF_ImpressaoEtiquetasLogin::TF_ImpressaoEtiquetasLogin(QWidget *parent) : TCF_Login(parent)
 {
     setObjectName(QStringLiteral("F_ImpressaoEtiquetasLogin"));
     setWindowTitle(QStringLiteral("Login"));
-    resize(420, 300);
+    setDatabaseLoginName(QStringLiteral("Database_Login_Etiqueta"));
 }
 
 } // namespace station
