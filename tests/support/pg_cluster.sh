@@ -84,7 +84,8 @@ start_server() {
 }
 
 sql_hash() {
-  cat "$1"/schema/*.sql "$1"/demo/*.sql 2>/dev/null | sha256sum | cut -d' ' -f1
+  # The loaded databases are rebuilt when any SQL file changed (an empty folder is fine).
+  { cat "$1"/schema/*.sql "$1"/demo/*.sql 2>/dev/null || true; } | sha256sum | cut -d' ' -f1
 }
 
 load_dir() { # database, folder
