@@ -1,0 +1,281 @@
+// The scale simulator played against the station's own port components and frame parser:
+// its frame shapes, a polled scale on a pseudo-terminal, a continuous TCP stream, and
+// weights typed on its standard input.
+
+#include "platform/client_socket.h"
+#include "platform/com_data_packet.h"
+#include "platform/com_port.h"
+#include "scale/frame_parser.h"
+#include "scale/port_routines.h"
+#include "support/scripted_prompts.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+using namespace station;
+
+namespace {
+
+const QString STX = QString(QChar(2));
+const QString ETX = QString(QChar(3));
+const QString CR = QString(QChar(13));
+
+// A running simulator; its first output line says where it serves.
+class Sim {
+public:
+    explicit Sim(const QStringList &args)
+    {
+        m_p.setProgram(QStringLiteral(SCALE_SIM_PATH));
+        m_p.setArguments(args);
+        m_p.start();
+        if (!m_p.waitForStarted(10000))
+            return;
+        while (!m_p.canReadLine() && m_p.state() == QProcess::Running)
+            m_p.waitForReadyRead(200);
+        m_where = QString::fromLocal8Bit(m_p.readLine()).trimmed();
+    }
+    ~Sim()
+    {
+        m_p.kill();
+        m_p.waitForFinished(5000);
+    }
+    QString where() const { return m_where; }
+    QProcess &process() { return m_p; }
+
+private:
+    QProcess m_p;
+    QString m_where;
+};
+
+struct Weighed {
+    double weight;
+    bool stable;
+};
+
+TParametrizacaoPeriferico serialScale(const QString &port)
+{
+    TParametrizacaoPeriferico p;
+    p.Parametrizado = true;
+    p.PortaComunicacao = port;
+    p.BitsSegundos = 9600;
+    p.BitsDados = 8;
+    p.BitsParada = 1;
+    return p;
+}
+
+} // namespace
+
+class ScaleSimTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_temp;
+
+private slots:
+    void initTestCase() { qputenv("STATION_PATHS_TEMP", m_temp.path().toLocal8Bit()); }
+    void helpExplainsTheOptions();
+    void badOptionsAreRefused();
+    void frameShapes_data();
+    void frameShapes();
+    void polledScaleOnSerialPort();
+    void continuousTcpStream_data();
+    void continuousTcpStream();
+    void weightsTypedOnStandardInput();
+};
+
+void ScaleSimTest::helpExplainsTheOptions()
+{
+    QProcess p;
+    p.start(QStringLiteral(SCALE_SIM_PATH), {QStringLiteral("--help")});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 0);
+    const QString help = QString::fromLocal8Bit(p.readAllStandardOutput());
+    for (const char *word : {"--tcp", "--pty", "--model", "--script", "--stdin", "--poll", "toledo", "lider",
+                             "libratek", "digitron"})
+        QVERIFY2(help.contains(QLatin1String(word)), word);
+}
+
+void ScaleSimTest::badOptionsAreRefused()
+{
+    const QList<QStringList> cases{
+        {},
+        {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--pty")},
+        {QStringLiteral("--pty"), QStringLiteral("--model"), QStringLiteral("mettler")},
+        {QStringLiteral("--pty"), QStringLiteral("--script"), QStringLiteral("12,5 kg")},
+        {QStringLiteral("--pty"), QStringLiteral("--script"), QStringLiteral("-1")},
+    };
+    for (const QStringList &args : cases) {
+        QProcess p;
+        p.start(QStringLiteral(SCALE_SIM_PATH), args);
+        QVERIFY(p.waitForFinished(10000));
+        QVERIFY2(p.exitCode() == 2, qPrintable(args.join(QLatin1Char(' '))));
+    }
+}
+
+void ScaleSimTest::frameShapes_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("stop");
+    QTest::addColumn<QString>("frame");
+
+    QTest::newRow("generic stable") << "generic" << "1.5" << CR << STX + "E001500" + CR;
+    QTest::newRow("generic unstable") << "generic" << "12.345 u" << CR << STX + "O012345" + CR;
+    QTest::newRow("toledo: STX, any, status, any, six digits, CR") << "toledo" << "1.234" << CR
+                                                                    << STX + "0E 001234" + CR;
+    QTest::newRow("lider: weight with its point and the status between STX and ETX")
+        << "lider" << "1.5" << ETX << STX + "001.500E" + ETX;
+    QTest::newRow("lider unstable") << "lider" << "1.5 u" << ETX << STX + "001.500O" + ETX;
+    QTest::newRow("libratek: 25 characters, weight in 19 to 25") << "libratek" << "12.345" << CR
+        << STX + "E 0001" + QString(12, QLatin1Char(' ')) + "012.345" + CR;
+    QTest::newRow("digitron: status at 2, weight at 4") << "digitron" << "0.75 u" << CR
+                                                        << STX + "O 000750" + CR;
+}
+
+void ScaleSimTest::frameShapes()
+{
+    QFETCH(QString, model);
+    QFETCH(QString, script);
+    QFETCH(QString, stop);
+    QFETCH(QString, frame);
+
+    Sim sim({QStringLiteral("--pty"), QStringLiteral("--poll"), QStringLiteral("5"), QStringLiteral("--model"),
+             model, QStringLiteral("--script"), script});
+    QVERIFY(sim.where().startsWith(QLatin1String("/dev/")));
+    TComPort port;
+    port.setPort(sim.where());
+    TComDataPacket packet;
+    packet.setComPort(&port);
+    packet.setStartString(STX);
+    packet.setStopString(stop);
+    QStringList got;
+    packet.OnPacket = [&](QObject *, const QString &p) { got << p; };
+    port.Open();
+    port.SendChar(QChar(5));
+    QTRY_COMPARE(got.size(), 1);
+    QCOMPARE(got.at(0), frame);
+    if (model == QLatin1String("libratek"))
+        QCOMPARE(got.at(0).size(), 27);
+}
+
+void ScaleSimTest::polledScaleOnSerialPort()
+{
+    // The station's path for a polled generic scale: the port routines open the mapped
+    // COM port, the packet splitter cuts STX..CR, the parser reads stability at 2 and the
+    // weight at 3; every read command gets the next reading of the script.
+    testsupport::ScriptedPrompts prompts;
+    Sim sim({QStringLiteral("--pty"), QStringLiteral("--poll"), QStringLiteral("5"), QStringLiteral("--script"),
+             QStringLiteral("0, 12.340 unstable, 12.345 stable x2")});
+    QVERIFY(sim.where().startsWith(QLatin1String("/dev/")));
+    qputenv("STATION_PORTS_COM1", sim.where().toLocal8Bit());
+
+    TComPort port;
+    TComDataPacket packet;
+    packet.setComPort(&port);
+    packet.setStartString(STX);
+    packet.setStopString(CR);
+    QVERIFY(AbrePortaBalanca(&port, serialScale(QStringLiteral("COM1"))));
+
+    TBalanca parser;
+    parser.setPosicaoCaracterEstabilizacao(2);
+    parser.setCaracterPesoEstavel(QStringLiteral("E"));
+    parser.setPosicaoInicioPeso(3);
+    parser.setTamanhoPeso(6);
+    parser.setCasasDecimaisPeso(3);
+    parser.setUtilizaEstabilizacaoBalanca(1);
+    QVector<Weighed> readings;
+    packet.OnPacket = [&](QObject *, const QString &frame) {
+        parser.processarString(frame);
+        readings.append({double(parser.Peso()), parser.PesoEstavel()});
+    };
+
+    const QVector<Weighed> expected{{0, true}, {12.34, false}, {12.345, true}, {12.345, true}, {12.345, true}};
+    for (int i = 0; i < expected.size(); ++i) {
+        port.SendChar(QChar(5));
+        QTRY_COMPARE(readings.size(), i + 1);
+        QVERIFY2(qAbs(readings.at(i).weight - expected.at(i).weight) < 1e-9, qPrintable(QString::number(i)));
+        QCOMPARE(readings.at(i).stable, expected.at(i).stable);
+    }
+    QVERIFY(prompts.isEmpty());
+    FechaPorta(&port);
+    qunsetenv("STATION_PORTS_COM1");
+}
+
+void ScaleSimTest::continuousTcpStream_data()
+{
+    QTest::addColumn<int>("frameLength");
+    QTest::newRow("frame length 8") << 8;
+    QTest::newRow("frame length not set: 25 characters") << 0;
+}
+
+void ScaleSimTest::continuousTcpStream()
+{
+    QFETCH(int, frameLength);
+    Sim sim({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--interval"), QStringLiteral("5"),
+             QStringLiteral("--loop"), QStringLiteral("--script"),
+             QStringLiteral("0 x3, 2.500 unstable x3, 2.500 stable x6, 0 x3")});
+    QVERIFY(sim.where().startsWith(QLatin1String("127.0.0.1:")));
+
+    // Over TCP the frame is cut after the start character, so positions are one less.
+    TBalanca parser;
+    parser.setPosicaoCaracterEstabilizacao(1);
+    parser.setCaracterPesoEstavel(QStringLiteral("E"));
+    parser.setPosicaoInicioPeso(2);
+    parser.setTamanhoPeso(6);
+    parser.setCasasDecimaisPeso(3);
+    parser.setUtilizaEstabilizacaoBalanca(1);
+    parser.setTamanhoBuffer(qint16(frameLength));
+    parser.setCaracterInicioString(2);
+
+    TClientSocket client;
+    client.setHost(QStringLiteral("127.0.0.1"));
+    client.setPort(sim.where().section(QLatin1Char(':'), 1).toInt());
+    QVector<Weighed> readings;
+    client.OnRead = [&](QObject *, TClientSocket *s) {
+        const QString frame = parser.geraStringLeitura(s->ReceiveText());
+        if (frame.trimmed().isEmpty())
+            return;
+        parser.processarString(frame);
+        if (parser.StringProcessada())
+            readings.append({double(parser.Peso()), parser.PesoEstavel()});
+    };
+    client.Open();
+    auto seen = [&](double w, bool stable) {
+        for (const Weighed &r : readings)
+            if (qAbs(r.weight - w) < 1e-9 && r.stable == stable)
+                return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(seen(2.5, true) && seen(2.5, false) && seen(0, true), 15000);
+    for (const Weighed &r : readings)
+        QVERIFY2(qAbs(r.weight) < 1e-9 || qAbs(r.weight - 2.5) < 1e-9, qPrintable(QString::number(r.weight)));
+}
+
+void ScaleSimTest::weightsTypedOnStandardInput()
+{
+    Sim sim({QStringLiteral("--pty"), QStringLiteral("--poll"), QStringLiteral("5"), QStringLiteral("--stdin")});
+    QVERIFY(sim.where().startsWith(QLatin1String("/dev/")));
+    TComPort port;
+    port.setPort(sim.where());
+    TComDataPacket packet;
+    packet.setComPort(&port);
+    packet.setStartString(STX);
+    packet.setStopString(CR);
+    QStringList got;
+    packet.OnPacket = [&](QObject *, const QString &p) { got << p; };
+    port.Open();
+
+    sim.process().write("7.5 u\n");
+    // Until the line has been read the scale shows its held reading (0); poll until it
+    // answers with the typed weight.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            port.SendChar(QChar(5));
+            QTest::qWait(20);
+            return !got.isEmpty() && got.last() == STX + "O007500" + CR;
+        }(),
+        10000);
+}
+
+QTEST_GUILESS_MAIN(ScaleSimTest)
+#include "scale_sim_test.moc"
