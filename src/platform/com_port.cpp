@@ -53,7 +53,8 @@ TComPort::TComPort(QObject *parent) : QObject(parent), m_serial(new QSerialPort(
 
 TComPort::~TComPort()
 {
-    for (TComDataPacket *p : m_packets)
+    const QVector<TComDataPacket *> packets = m_packets;   // each unbinds itself from the list
+    for (TComDataPacket *p : packets)
         p->setComPort(nullptr);
     if (m_serial->isOpen())
         m_serial->close();

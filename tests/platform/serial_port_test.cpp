@@ -36,6 +36,7 @@ private slots:
     void readStrReturnsWhatArrived();
     void settingsRoundTrip();
     void deviceGoneClosesThePort();
+    void portAndSplitterMayGoInEitherOrder();
 };
 
 void SerialPortTest::portNameMapsToDevice()
@@ -340,6 +341,29 @@ void SerialPortTest::deviceGoneClosesThePort()
     }
     // The other end hung up: the next look at the line shows the port closed.
     QTRY_VERIFY(!port.Connected());
+}
+
+void SerialPortTest::portAndSplitterMayGoInEitherOrder()
+{
+    PtyPair pty;
+    auto port = std::make_unique<TComPort>();
+    auto a = std::make_unique<TComDataPacket>();
+    auto b = std::make_unique<TComDataPacket>();
+    a->setComPort(port.get());
+    b->setComPort(port.get());
+    port->setPort(pty.slavePath());
+    port->Open();
+    port.reset();   // the splitters are unbound, not left pointing at a dead port
+    QCOMPARE(a->ComPort(), nullptr);
+    QCOMPARE(b->ComPort(), nullptr);
+
+    auto again = std::make_unique<TComPort>();
+    a->setComPort(again.get());
+    a.reset();      // and a splitter that goes first unbinds itself from the port
+    again->setPort(pty.slavePath());
+    again->Open();
+    pty.send(QByteArray("x"));
+    QTest::qWait(20);
 }
 
 QTEST_GUILESS_MAIN(SerialPortTest)
