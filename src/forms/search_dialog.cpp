@@ -102,7 +102,7 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent, const QString &connectio
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoRaise(true);
         b->setFixedHeight(26);
-        ToolBar1->addWidget(b);
+        m_toolActions.insert(b, ToolBar1->addWidget(b));
         return b;
     };
     B_OK = makeButton(QStringLiteral("B_OK"), QStringLiteral("&OK"), QString());
@@ -242,7 +242,7 @@ QVariant TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField, int Defau
     reopen();
 
     const bool words = Style == pgWordSearch;
-    B_Localiza->setVisible(words);
+    m_toolActions.value(B_Localiza)->setVisible(words);   // a tool-bar button hides through its action
     Panel_Search->setVisible(words);
     Localizar1->setEnabled(words);
     if (words) {

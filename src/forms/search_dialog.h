@@ -15,6 +15,7 @@
 #include "db/query.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QVariant>
 
 class QAction;
@@ -95,6 +96,7 @@ private:
     void hideRowIdColumn();
 
     db::ResultModel *m_model = nullptr;
+    QHash<QWidget *, QAction *> m_toolActions;
     KeyPreview *m_keyPreview = nullptr;
     int m_resultField = 1;
     QVariant m_result;

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QPixmap>
+#include <QTest>
 
 namespace testsupport {
 
@@ -56,9 +57,19 @@ QString ModalHelper::report() const
 
 void ModalHelper::poll()
 {
-    if (m_running || m_steps.isEmpty()) {
-        if (m_steps.isEmpty())
-            m_timer.stop();
+    if (m_running)
+        return;
+    if (m_steps.isEmpty()) {
+        // The last window acted on must close in time, or the test would wait forever.
+        if (m_lastActed && m_lastActed->isVisible() && QApplication::activeModalWidget() == m_lastActed) {
+            if (QDateTime::currentMSecsSinceEpoch() > m_idleDeadline) {
+                m_failures << QStringLiteral("%1 stayed open after the last step").arg(m_seen.last());
+                m_timer.stop();
+                closeModalWindows();
+            }
+            return;
+        }
+        m_timer.stop();
         return;
     }
     Step &step = m_steps.head();
@@ -68,23 +79,17 @@ void ModalHelper::poll()
     const bool matches = modal && modal->isVisible()
         && (step.armedOn.isNull() || modal != step.armedOn.data())
         && (step.className.isEmpty() || modal->inherits(step.className.constData()));
-    if (!matches) {
-        if (QDateTime::currentMSecsSinceEpoch() > step.deadline) {
+    // Act once the window is active (its focus is set), unless the platform never activates it.
+    const bool active = modal && (modal->isActiveWindow()
+                                  || QDateTime::currentMSecsSinceEpoch() > step.deadline - m_timeoutMs / 2);
+    if (!matches || !active) {
+        if (!matches && QDateTime::currentMSecsSinceEpoch() > step.deadline) {
             m_failures << QStringLiteral("no modal window%1 appeared")
                               .arg(step.className.isEmpty() ? QString()
                                                             : QStringLiteral(" of class ") + QString::fromLatin1(step.className));
             m_steps.clear();
             m_timer.stop();
-            // Unblock the test: reject every open modal window.
-            for (int guard = 0; guard < 10; ++guard) {
-                QWidget *w = QApplication::activeModalWidget();
-                if (!w)
-                    break;
-                if (auto *d = qobject_cast<QDialog *>(w))
-                    d->done(QDialog::Rejected);
-                else
-                    w->close();
-            }
+            closeModalWindows();
         }
         return;
     }
@@ -95,6 +100,14 @@ void ModalHelper::poll()
     m_running = true;
     current.action(modal);
     m_running = false;
+    if (QTest::currentTestFailed()) {
+        // A check inside the action failed: unblock the test rather than wait forever.
+        m_failures << QStringLiteral("a check failed while acting on %1").arg(m_seen.last());
+        m_steps.clear();
+        m_timer.stop();
+        closeModalWindows();
+        return;
+    }
     if (!m_steps.isEmpty()) {
         Step &following = m_steps.head();
         if (!following.armed) {
@@ -103,7 +116,21 @@ void ModalHelper::poll()
             following.deadline = QDateTime::currentMSecsSinceEpoch() + m_timeoutMs;
         }
     } else {
-        m_timer.stop();
+        m_lastActed = modal;
+        m_idleDeadline = QDateTime::currentMSecsSinceEpoch() + m_timeoutMs;
+    }
+}
+
+void ModalHelper::closeModalWindows()
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w)
+            break;
+        if (auto *d = qobject_cast<QDialog *>(w))
+            d->done(QDialog::Rejected);
+        else
+            w->close();
     }
 }
 

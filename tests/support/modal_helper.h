@@ -61,11 +61,14 @@ private:
     };
     void poll();
     void arm(Step &step);
+    static void closeModalWindows();
 
     QQueue<Step> m_steps;
     QStringList m_failures;
     QStringList m_seen;
     QTimer m_timer;
+    QPointer<QWidget> m_lastActed;
+    qint64 m_idleDeadline = 0;
     int m_timeoutMs;
     bool m_running = false;
 };
