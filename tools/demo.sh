@@ -58,7 +58,7 @@ export XDG_RUNTIME_DIR=$state/runtime
 # The scale simulator on 127.0.0.1:9100 when it is built.
 sim=$build/tools/scale-sim/scale-sim
 if [ -x "$sim" ]; then
-  "$sim" --tcp 9100 --model generic --script "0, 12.340 unstable, 12.345 stable x20, 0 x5" --loop \
+  "$sim" --tcp 9100 --model generic --script "0 x5, 12.340 unstable x3, 12.345 stable x10, 0 x5" --loop \
     >"$state/scale-sim.log" 2>&1 &
   pids+=($!)
 fi

@@ -81,8 +81,11 @@ VALUES (1, 'OPERADOR', 'U', 'A'), (1, 'SUPERVISOR', 'T', 'A'), (1, 'STATION_ADMI
 --   item 1 (default) the scale simulator on 127.0.0.1:9100, read by the configurable frame
 --          parser. Frame: STX (code 2), the stability character ("E" stable, anything else
 --          unstable), six digits of weight with three implied decimals, CR (code 13);
---          e.g. STX "E012345" CR is 12.345 kg.
---   item 2 a TOLEDO indicator on the serial port COM1 (9600 8N1), same frame.
+--          e.g. STX "E012345" CR is 12.345 kg. A TCP packet reaches the parser without its
+--          start character, so the positions count from the stability character (1) and the
+--          weight (2).
+--   item 2 a TOLEDO indicator on the serial port COM1 (9600 8N1), read by the Toledo routine:
+--          STX, any character, status, any character, six digits, CR.
 INSERT INTO vorda_pcp.balanca (id_balanca, nome_modelo_balanca, rotina) VALUES
   (1, 'SIMULADOR TCP', 'G'), (2, 'TOLEDO', NULL);
 INSERT INTO vorda_pcp.parametro_balanca (id_parametro_balanca, codigo_empresa, estacao, nome_alias, balanca,
@@ -103,7 +106,7 @@ INSERT INTO vorda_pcp.parametro_balanca_item (id_parametro_balanca_item, id_para
        tamanho_string, numero_decimais, inicio_string, fim_string, posicoes_peso, posicoes_estab,
        bits_segundos, bits_dados, bits_parada, paridade, controle_fluxo)
 VALUES (1, 1, 1, 'BALANCA TCP (SIMULADOR)', 1, 'I', '127.0.0.1', 9100, 0, NULL,
-        0, 0, NULL, 'E', 1, 6, 3, 2, 13, 3, 2, NULL, NULL, NULL, NULL, NULL),
+        0, 0, NULL, 'E', 1, 6, 3, 2, 13, 2, 1, NULL, NULL, NULL, NULL, NULL),
        (2, 1, 2, 'BALANCA SERIAL COM1', 0, 'S', NULL, NULL, 0, NULL,
         0, 0, 'COM1', 'E', 1, 6, 3, 2, 13, 3, 2, 9600, 8, 1, 'NENHUM', 'NENHUM');
 
