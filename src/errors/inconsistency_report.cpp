@@ -93,7 +93,8 @@ QVector<InconsistencyReport::Page> InconsistencyReport::layout(QPaintDevice *dev
         y += title.height() + gap;
         const QString labels[] = {QStringLiteral("Empresa:"), QStringLiteral("Período:")};
         const QString values[] = {empresa, periodo};
-        const qreal labelWidth = header.horizontalAdvance(QStringLiteral("Período:")) + pad * 2;
+        const qreal labelWidth = qMax(header.horizontalAdvance(labels[0]), header.horizontalAdvance(labels[1]))
+            + pad * 2;
         for (int i = 0; i < 2; ++i) {
             p.append({Part::HeaderLabel, QRectF(page.left(), y, labelWidth, header.height()), labels[i],
                       int(Qt::AlignLeft | Qt::AlignVCenter)});
@@ -117,7 +118,7 @@ QVector<InconsistencyReport::Page> InconsistencyReport::layout(QPaintDevice *dev
             for (int c = 0; c < columns.size(); ++c) {
                 const QRectF bound = cell.boundingRect(
                     QRectF(0, 0, columns[c].width() - 2 * pad, 1e6),
-                    int(kColumns[c].align | Qt::TextWordWrap), cells[c]);
+                    int(kColumns[c].align | Qt::TextWordWrap | Qt::TextWrapAnywhere), cells[c]);
                 height = qMax(height, bound.height());
             }
             // A row taller than a whole page is cut at the page's end rather than never placed.
@@ -126,7 +127,7 @@ QVector<InconsistencyReport::Page> InconsistencyReport::layout(QPaintDevice *dev
             height = qMin(height, bodyBottom - y);
             for (int c = 0; c < columns.size(); ++c) {
                 const QRectF r(columns[c].left() + pad, y, columns[c].width() - 2 * pad, height);
-                p.append({Part::Cell, r, cells[c], int(kColumns[c].align | Qt::AlignTop | Qt::TextWordWrap)});
+                p.append({Part::Cell, r, cells[c], int(kColumns[c].align | Qt::AlignTop | Qt::TextWordWrap | Qt::TextWrapAnywhere)});
             }
             y += height + gap * 0.5;
             placed = true;

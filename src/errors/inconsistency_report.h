@@ -52,8 +52,7 @@ public:
     QVector<Page> layout(QPaintDevice *device, const QRectF &page) const;
     // Prints every page; returns the number of pages.
     int print(QPrinter &printer);
-
-private:
+    // Paints one laid-out page.
     void paintPage(QPainter &painter, const Page &page) const;
 };
 

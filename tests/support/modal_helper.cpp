@@ -11,13 +11,20 @@ namespace testsupport {
 
 ModalHelper::ModalHelper(int timeoutMs) : m_timeoutMs(timeoutMs)
 {
-    m_timer.setInterval(10);
-    connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
+
 }
 
 ModalHelper::~ModalHelper()
 {
-    m_timer.stop();
+    m_polling = false;
+}
+
+// Polls through a fresh single-shot timer each time: a repeating timer would not fire again
+// inside the nested event loop of a window opened by an action.
+void ModalHelper::schedule()
+{
+    m_polling = true;
+    QTimer::singleShot(10, this, [this] { poll(); });
 }
 
 ModalHelper &ModalHelper::next(std::function<void(QWidget *)> action)
@@ -33,7 +40,8 @@ ModalHelper &ModalHelper::nextOf(const char *className, std::function<void(QWidg
     m_steps.enqueue(step);
     if (m_steps.size() == 1)
         arm(m_steps.head());
-    m_timer.start();
+    if (!m_polling)
+        schedule();
     return *this;
 }
 
@@ -57,19 +65,17 @@ QString ModalHelper::report() const
 
 void ModalHelper::poll()
 {
-    if (m_running)
-        return;
+    m_polling = false;
     if (m_steps.isEmpty()) {
         // The last window acted on must close in time, or the test would wait forever.
         if (m_lastActed && m_lastActed->isVisible() && QApplication::activeModalWidget() == m_lastActed) {
             if (QDateTime::currentMSecsSinceEpoch() > m_idleDeadline) {
                 m_failures << QStringLiteral("%1 stayed open after the last step").arg(m_seen.last());
-                m_timer.stop();
                 closeModalWindows();
+                return;
             }
-            return;
+            schedule();
         }
-        m_timer.stop();
         return;
     }
     Step &step = m_steps.head();
@@ -88,36 +94,37 @@ void ModalHelper::poll()
                               .arg(step.className.isEmpty() ? QString()
                                                             : QStringLiteral(" of class ") + QString::fromLatin1(step.className));
             m_steps.clear();
-            m_timer.stop();
             closeModalWindows();
+            return;
         }
+        schedule();
         return;
     }
     Step current = m_steps.dequeue();
     m_seen << QString::fromLatin1(modal->metaObject()->className());
-    if (!m_steps.isEmpty())
-        m_steps.head().armed = false;   // armed after this action, against the window now active
-    m_running = true;
+    // The following step waits for a window other than this one; it may run inside this
+    // action (a window opened by the action).
+    if (!m_steps.isEmpty()) {
+        Step &following = m_steps.head();
+        following.armed = true;
+        following.armedOn = modal;
+        following.deadline = QDateTime::currentMSecsSinceEpoch() + m_timeoutMs;
+    }
+    const QPointer<QWidget> actedOn = modal;
+    schedule();   // keeps polling inside the action's own modal windows
     current.action(modal);
-    m_running = false;
     if (QTest::currentTestFailed()) {
         // A check inside the action failed: unblock the test rather than wait forever.
         m_failures << QStringLiteral("a check failed while acting on %1").arg(m_seen.last());
         m_steps.clear();
-        m_timer.stop();
         closeModalWindows();
         return;
     }
-    if (!m_steps.isEmpty()) {
-        Step &following = m_steps.head();
-        if (!following.armed) {
-            following.armed = true;
-            following.armedOn = modal;
-            following.deadline = QDateTime::currentMSecsSinceEpoch() + m_timeoutMs;
-        }
-    } else {
-        m_lastActed = modal;
+    if (m_steps.isEmpty()) {
+        m_lastActed = actedOn;
         m_idleDeadline = QDateTime::currentMSecsSinceEpoch() + m_timeoutMs;
+        if (!m_polling)
+            schedule();
     }
 }
 

@@ -66,11 +66,11 @@ private:
     QQueue<Step> m_steps;
     QStringList m_failures;
     QStringList m_seen;
-    QTimer m_timer;
+    void schedule();
+    bool m_polling = false;
     QPointer<QWidget> m_lastActed;
     qint64 m_idleDeadline = 0;
     int m_timeoutMs;
-    bool m_running = false;
 };
 
 // Saves a picture of `widget` as $STATION_TEST_OUTPUT/screenshots/<name>.png and returns the
