@@ -12,14 +12,14 @@ namespace station {
 
 namespace {
 
-struct ColumnSpec {
+struct ReportColumn {
     const char *title;
     qreal share;
     int align;
 };
 
 // Empresa, Espécie, Documento, Descrição, Data, Chave.
-const ColumnSpec kColumns[] = {
+const ReportColumn kColumns[] = {
     {"Empresa", 0.08, Qt::AlignRight},
     {"Espécie", 0.08, Qt::AlignLeft},
     {"Documento", 0.13, Qt::AlignLeft},
@@ -72,7 +72,7 @@ QVector<InconsistencyReport::Page> InconsistencyReport::layout(QPaintDevice *dev
     // Column rectangles across the page width.
     QVector<QRectF> columns;
     qreal x = page.left();
-    for (const ColumnSpec &c : kColumns) {
+    for (const ReportColumn &c : kColumns) {
         const qreal w = page.width() * c.share;
         columns << QRectF(x, 0, w, 0);
         x += w;

@@ -175,6 +175,8 @@ void BaseFormsTest::singleEscClosesThroughSair()
 {
     SairCounting w;
     Controls<TF_Single_Form5> c(w);
+    int exits = 0;
+    onExit(c.e1, [&] { ++exits; });
     QCOMPARE(w.B_Sair->text(), QStringLiteral("&Sair"));
     QCOMPARE(w.B_Sair->toolTip(), QStringLiteral("Fechar a tela"));
     QCOMPARE(w.Sair1->shortcut(), QKeySequence(Qt::Key_Escape));
@@ -183,6 +185,7 @@ void BaseFormsTest::singleEscClosesThroughSair()
     QTest::keyClick(c.e1, Qt::Key_Escape);
     QCOMPARE(w.sair, 1);
     QVERIFY(!w.isVisible());
+    QCOMPARE(exits, 0);   // closing the window is no exit from its control
 }
 
 void BaseFormsTest::filterOkRunsExitHandlingFirst()

@@ -122,6 +122,7 @@ void MessageWindowTest::scriptedPromptsRecordTheMessage()
     testsupport::ScriptedPrompts prompts;
     MostraMensagemPadrao(QStringLiteral("  Caixa já estornada  "), 20, true);
     QCOMPARE(prompts.count(), 1);
+    QCOMPARE(prompts.count(PromptStyle::StandardMessage), 1);
     QCOMPARE(prompts.last().style, PromptStyle::StandardMessage);
     QCOMPARE(prompts.last().text, QStringLiteral("Caixa já estornada"));
     QCOMPARE(prompts.last().fontSize, 20);

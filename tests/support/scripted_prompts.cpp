@@ -25,6 +25,15 @@ station::PromptAnswer ScriptedPrompts::ask(const station::Prompt &prompt)
     }
 }
 
+QVector<station::Prompt> ScriptedPrompts::ofStyle(station::PromptStyle style) const
+{
+    QVector<station::Prompt> out;
+    for (const auto &p : m_prompts)
+        if (p.style == style)
+            out << p;
+    return out;
+}
+
 QStringList ScriptedPrompts::texts() const
 {
     QStringList out;

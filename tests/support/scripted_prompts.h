@@ -22,6 +22,9 @@ public:
 
     const QVector<station::Prompt> &prompts() const { return m_prompts; }
     int count() const { return int(m_prompts.size()); }
+    // The prompts of one style (e.g. every standard message window shown).
+    QVector<station::Prompt> ofStyle(station::PromptStyle style) const;
+    int count(station::PromptStyle style) const { return int(ofStyle(style).size()); }
     bool isEmpty() const { return m_prompts.isEmpty(); }
     const station::Prompt &last() const { return m_prompts.last(); }
     // Texts of all prompts, for assertion messages.
