@@ -9,6 +9,9 @@
 #include "forms/login_form.h"
 #include "forms/modal_result.h"
 #include "forms/search_form.h"
+#include "forms/search_report_window.h"
+#include "forms/search_window.h"
+#include "forms/search_window2.h"
 #include "forms/single_form.h"
 #include "support/modal_helper.h"
 #include "support/scripted_prompts.h"
@@ -353,6 +356,20 @@ void BaseFormsTest::screenshots()
     showActive(search);
     QCOMPARE(search.Localizar1->shortcut(), QKeySequence(Qt::Key_F9));
     QVERIFY(!testsupport::saveScreenshot(&search, QStringLiteral("tf_pesquisa5")).isEmpty());
+
+    // The three other search windows only exist between the library's start and release.
+    {
+        TF_PesquisaGlobal first;
+        TF_PesquisaGlobal2 second;
+        TF_PesquisaGlobal5Report report;
+        QCOMPARE(TF_PesquisaGlobal::instance(), &first);
+        QCOMPARE(TF_PesquisaGlobal2::instance(), &second);
+        QCOMPARE(TF_PesquisaGlobal5Report::instance(), &report);
+        report.resize(300, 200);
+        showActive(report);
+        QVERIFY(!testsupport::saveScreenshot(&report, QStringLiteral("tf_pesquisaglobal5report")).isEmpty());
+    }
+    QCOMPARE(TF_PesquisaGlobal::instance(), nullptr);
 
     TF_Global_Form5 global;
     QCOMPARE(global.windowTitle(), QStringLiteral("<Inserir um Título>"));

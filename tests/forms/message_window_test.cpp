@@ -155,7 +155,9 @@ void MessageWindowTest::soundFallsBackToOneBeep()
     const QString played = dir.filePath(QStringLiteral("played"));
     const QString script = writeFile(dir, QStringLiteral("player.sh"),
                                      QStringLiteral("#!/bin/sh\necho \"$1\" > '%1'\n").arg(played).toUtf8(), true);
-    SoundSettings settings(path, player == QStringLiteral("ok") ? script : dir.filePath(QStringLiteral("absent-player")));
+    // Run through the shell, so that a temporary folder mounted without execution still works.
+    SoundSettings settings(path, player == QStringLiteral("ok") ? QStringLiteral("sh \"%1\"").arg(script)
+                                                                 : dir.filePath(QStringLiteral("absent-player")));
 
     TocaSomErro();
     QCOMPARE(beepCount(), beeps);
@@ -175,7 +177,7 @@ void MessageWindowTest::failingPlayerBeepsOnce()
     const QString done = dir.filePath(QStringLiteral("done"));
     const QString script = writeFile(dir, QStringLiteral("player.sh"),
                                      QStringLiteral("#!/bin/sh\ntouch '%1'\nexit 1\n").arg(done).toUtf8(), true);
-    SoundSettings settings(path, script);
+    SoundSettings settings(path, QStringLiteral("sh \"%1\"").arg(script));
     int hooked = 0;
     setBeepHook([&] { ++hooked; });
     QVERIFY(playSound(path));
