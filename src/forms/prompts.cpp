@@ -31,10 +31,14 @@ PromptAnswer showStandardMessage(const Prompt &p)
     return result == mrYes ? PromptAnswer::Yes : result == mrNo ? PromptAnswer::No : PromptAnswer::Ok;
 }
 
+std::function<PromptAnswer(const Prompt &)> stationMessageWindow;
+
 // The station message window has its own class in the station; until a window is given for
 // it, a plain box with the same buttons stands in.
 PromptAnswer showStationMessage(const Prompt &p, const QString &caption)
 {
+    if (stationMessageWindow)
+        return stationMessageWindow(p);
     QMessageBox box(QMessageBox::Warning, caption, p.text);
     QStringList buttons = p.buttons;
     if (buttons.isEmpty())
@@ -100,6 +104,11 @@ PromptService &PromptService::instance()
 {
     static WindowPrompts real;
     return installed ? *installed : real;
+}
+
+void setStationMessageWindow(std::function<PromptAnswer(const Prompt &)> show)
+{
+    stationMessageWindow = std::move(show);
 }
 
 void PromptService::install(PromptService *service)

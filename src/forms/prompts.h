@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace station {
 
@@ -39,6 +40,11 @@ public:
     // Installs `service` (not owned); nullptr restores the real one.
     static void install(PromptService *service);
 };
+
+// The window that shows PromptStyle::StationMessage prompts for the real service (the station
+// installs its message window here); until one is installed, a plain box with the same
+// buttons stands in. An empty function removes it.
+void setStationMessageWindow(std::function<PromptAnswer(const Prompt &)> show);
 
 // Title used by the scale and port warnings.
 inline QString advertenciaCaption() { return QStringLiteral(".:: Advertência ::."); }

@@ -11,6 +11,7 @@
 #include "support/modal_helper.h"
 #include "support/scripted_prompts.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -72,6 +73,7 @@ private slots:
     void soundFallsBackToOneBeep();
     void failingPlayerBeepsOnce();
     void guardSwallowsSilentAbort();
+    void stationMessageGoesToItsWindow();
     void guardReportsOtherErrors();
 };
 
@@ -214,6 +216,32 @@ void MessageWindowTest::guardReportsOtherErrors()
     QCOMPARE(prompts.prompts().at(1).text,
              QStringLiteral("duplicate key value violates unique constraint \"pk_x\"\n"
                             "DETAIL: Key (id)=(1) already exists.\nSQLSTATE: 23505"));
+}
+
+void MessageWindowTest::stationMessageGoesToItsWindow()
+{
+    QStringList shown;
+    setStationMessageWindow([&](const Prompt &p) {
+        shown << p.text + QLatin1Char('|') + p.buttons.join(QLatin1Char(','));
+        return PromptAnswer::No;
+    });
+    Prompt p;
+    p.style = PromptStyle::StationMessage;
+    p.text = QStringLiteral("Deseja estornar a caixa?");
+    p.buttons = QStringList{QStringLiteral("&Sim"), QStringLiteral("&Não")};
+    QCOMPARE(PromptService::instance().ask(p), PromptAnswer::No);
+    setStationMessageWindow({});
+    QCOMPARE(shown, QStringList{QStringLiteral("Deseja estornar a caixa?|&Sim,&Não")});
+
+    // Without it, a plain box with the same buttons stands in.
+    testsupport::ModalHelper modal;
+    modal.next([](QWidget *w) {
+        for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+            if (b->text() == QStringLiteral("&Sim"))
+                b->click();
+    });
+    QCOMPARE(PromptService::instance().ask(p), PromptAnswer::Yes);
+    QVERIFY2(modal.allDone(), qPrintable(modal.report()));
 }
 
 QTEST_MAIN(MessageWindowTest)
