@@ -13,6 +13,7 @@
 //   database/role_password  kept for installations that protect the role; PostgreSQL enables
 //                         a role by membership, so it is read but not needed
 //   sounds/error, sounds/ok   WAV files (default Erro.wav / Ok.wav in the data folder)
+//   sounds/player         command that plays a WAV file (default aplay or paplay when present)
 //   ports/COMn, ports/LPTn    device path of a port name (defaults /dev/ttyS<n-1>, /dev/usb/lp<n-1>)
 //   paths/temp            the temporary folder (default the system's)
 //   paths/data            folder of sound and translation files (default the executable's)

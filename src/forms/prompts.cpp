@@ -61,10 +61,19 @@ PromptAnswer showStationMessage(const Prompt &p, const QString &caption)
     return answers.value(box.clickedButton(), PromptAnswer::No);
 }
 
+// The system's texts break lines with "\r" (sometimes "\r\n"); the windows want "\n".
+Prompt withLineBreaks(const Prompt &p)
+{
+    Prompt shown = p;
+    shown.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
 class WindowPrompts : public PromptService {
 public:
-    PromptAnswer ask(const Prompt &p) override
+    PromptAnswer ask(const Prompt &original) override
     {
+        const Prompt p = withLineBreaks(original);
         if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
             qWarning("%s", qPrintable(p.text));
             return p.style == PromptStyle::YesNo ? PromptAnswer::No

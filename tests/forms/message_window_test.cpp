@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,6 +76,7 @@ private slots:
     void guardSwallowsSilentAbort();
     void stationMessageGoesToItsWindow();
     void guardReportsOtherErrors();
+    void messageBoxesBreakLinesAtCarriageReturns();
 };
 
 void MessageWindowTest::standardMessageWindow_data()
@@ -242,6 +244,23 @@ void MessageWindowTest::stationMessageGoesToItsWindow()
     });
     QCOMPARE(PromptService::instance().ask(p), PromptAnswer::Yes);
     QVERIFY2(modal.allDone(), qPrintable(modal.report()));
+}
+
+void MessageWindowTest::messageBoxesBreakLinesAtCarriageReturns()
+{
+    QString text, title;
+    testsupport::ModalHelper modal;
+    modal.next([&](QWidget *w) {
+        if (auto *box = qobject_cast<QMessageBox *>(w)) {
+            text = box->text();
+            title = box->windowTitle();
+            box->accept();
+        }
+    });
+    showWarning(QStringLiteral("Dispositivo desconhecido.\rEntre em contato\r\ncom o suporte."), advertenciaCaption());
+    QVERIFY2(modal.allDone(), qPrintable(modal.report()));
+    QCOMPARE(text, QStringLiteral("Dispositivo desconhecido.\nEntre em contato\ncom o suporte."));
+    QCOMPARE(title, QStringLiteral(".:: Advertência ::."));
 }
 
 QTEST_MAIN(MessageWindowTest)
