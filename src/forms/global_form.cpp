@@ -1,5 +1,7 @@
 #include "forms/global_form.h"
 
+#include "forms/tool_bar_panel.h"
+
 #include <QFrame>
 #include <QToolBar>
 #include <QToolButton>
@@ -23,16 +25,11 @@ TF_Global_Form5::TF_Global_Form5(QWidget *parent) : QDialog(parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    Panel_ToolBar = new QFrame(this);
-    Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
-    Panel_ToolBar->setAutoFillBackground(true);
-    QPalette white = Panel_ToolBar->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    white.setColor(QPalette::Button, Qt::white);
-    white.setColor(QPalette::WindowText, Qt::black);
-    white.setColor(QPalette::ButtonText, Qt::black);
-    Panel_ToolBar->setPalette(white);
-    Panel_ToolBar->setFixedHeight(37);
+    Panel_ToolBar = newToolBarPanel(this);
+    QPalette black = Panel_ToolBar->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    black.setColor(QPalette::ButtonText, Qt::black);
+    Panel_ToolBar->setPalette(black);
     auto *bar = new QVBoxLayout(Panel_ToolBar);
     bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(0);
@@ -42,14 +39,9 @@ TF_Global_Form5::TF_Global_Form5(QWidget *parent) : QDialog(parent)
     Panel_TopToolBar->setFixedHeight(5);
     bar->addWidget(Panel_TopToolBar);
 
-    ToolBar1 = new QToolBar(Panel_ToolBar);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setMovable(false);
-    ToolBar1->setFloatable(false);
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ToolBar1 = newToolBar(Panel_ToolBar, QStringLiteral("QToolBar { border: none; background: white; spacing: 2px; }"));
     ToolBar1->setFixedHeight(30);
     ToolBar1->setContentsMargins(2, 0, 2, 0);
-    ToolBar1->setStyleSheet(QStringLiteral("QToolBar { border: none; background: white; spacing: 2px; }"));
     bar->addWidget(ToolBar1);
 
     Bevel_Panel = new QFrame(Panel_ToolBar);

@@ -6,6 +6,7 @@
 #include "forms/key_preview.h"
 #include "forms/modal_result.h"
 #include "forms/single_form.h"
+#include "forms/tool_bar_panel.h"
 #include "forms/wait_cursor.h"
 
 #include <QAction>
@@ -74,25 +75,7 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent, const QString &connectio
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    Panel_ToolBar = new QFrame(this);
-    Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
-    Panel_ToolBar->setAutoFillBackground(true);
-    QPalette white = Panel_ToolBar->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    white.setColor(QPalette::Button, Qt::white);
-    Panel_ToolBar->setPalette(white);
-    Panel_ToolBar->setFixedHeight(37);
-    auto *bar = new QHBoxLayout(Panel_ToolBar);
-    bar->setContentsMargins(2, 4, 2, 3);
-    ToolBar1 = new QToolBar(Panel_ToolBar);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setMovable(false);
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    ToolBar1->setStyleSheet(QStringLiteral(
-        "QToolBar { border: none; background: white; spacing: 4px; }"
-        "QToolButton { color: navy; font-weight: bold; }"));
-    bar->addWidget(ToolBar1);
-    outer->addWidget(Panel_ToolBar);
+    ToolBar1 = addDialogToolBar(this, outer, Panel_ToolBar);
 
     auto makeButton = [this](const QString &name, const QString &caption, const QString &hint) {
         auto *b = new QToolButton(ToolBar1);
