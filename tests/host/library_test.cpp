@@ -1,4 +1,5 @@
 #include "db/data_module.h"
+#include "db/db_error.h"
 #include "db/query.h"
 #include "host/library.h"
 #include "host/saida_producao.h"
@@ -143,6 +144,21 @@ private slots:
         } catch (const std::exception &e) {
             QVERIFY(!QString::fromUtf8(e.what()).isEmpty());
         }
+    }
+
+    void dbSyncWithAnUnreadableSessionTableFails()
+    {
+        m_db->exec("revoke all on vorda.vorda_session from vorda_user");
+        openHost({});
+        try {
+            DBSync(nullptr, m_host, nullptr);
+            QFAIL("no error");
+        } catch (const db::DbError &e) {
+            QCOMPARE(e.sqlState(), QString("42501"));
+        }
+        // The steps already done stay done: the host's handle is adopted, and still the host's.
+        QCOMPARE(PQstatus(m_host), CONNECTION_OK);
+        QVERIFY(!TDataModule_Library::instance()->Database1().ownsHandle());
     }
 
     void clockTolerance_data()
