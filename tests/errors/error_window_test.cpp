@@ -69,6 +69,9 @@ class ErrorWindowTest : public QObject {
     int count(const QString &sql) { return base().exec(sql).value(0, 0).toInt(); }
     void queueInconsistencies(int n, int descriptionLength = 40)
     {
+        // One accounting run: one transaction, so every row carries the same time and the
+        // list's order (date, kind) does not depend on a second ticking between rows.
+        db::Transaction run(base());
         for (int i = 1; i <= n; ++i) {
             const QString description = QStringLiteral("Conta contábil não encontrada para o evento %1. ").arg(i)
                                             .leftJustified(descriptionLength, QLatin1Char('x'));
@@ -79,6 +82,7 @@ class ErrorWindowTest : public QObject {
                          {QStringLiteral("documento"), QStringLiteral("CX%1").arg(1000 + i)},
                          {QStringLiteral("descricao"), description}});
         }
+        run.commit();
     }
 
 private slots:
