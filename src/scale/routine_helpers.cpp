@@ -14,10 +14,9 @@ QString SomenteNumeros(const QString &texto)
 
 QString DiretorioTemporario()
 {
-    QString base = Settings::tempDir();
-    if (base.isEmpty())
-        base = QStringLiteral("/tmp/VORDA");
-    const QString dir = base + QStringLiteral("/TORVELIN/");
+    // The temporary folder's TORVELIN subfolder; without a temporary folder, /tmp/VORDA/.
+    const QString base = Settings::tempDir();
+    const QString dir = base.isEmpty() ? QStringLiteral("/tmp/VORDA/") : base + QStringLiteral("/TORVELIN/");
     QDir().mkpath(dir);
     return dir;
 }

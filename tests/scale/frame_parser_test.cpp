@@ -166,6 +166,12 @@ void FrameParserTest::frames_data()
     QTest::newRow("bracketed: U after the first character rejected")
         << brackets << QStringList{"[2.0]", "[2.0]", "[2.0]", "[2U.0]"}
         << QStringList{"0 S N", "0 S N", "2 S P", "0 S N"};
+    QTest::newRow("bracketed: a control character around the number fails the conversion")
+        << brackets << QStringList{"[\t12.5]", "[\t12.5]", "[\t12.5]"}
+        << QStringList{"0 U N", "0 U P", "0 U P"};
+    QTest::newRow("bracketed: blanks around the number are accepted (a leading blank is no sign: unstable)")
+        << brackets << QStringList{"[ 12.5 ]", "[ 12.5 ]", "[ 12.5 ]"}
+        << QStringList{"0 U N", "0 U N", "12.5 U P"};
     QTest::newRow("bracketed: counting stability needs the repeats")
         << QStringLiteral("pcp=2 ue=0 qv=3")
         << QStringList{"[1.0]", "[1.0]", "[1.0]", "[1.0]", "[1.0]", "[1.0]", "[1.0]"}

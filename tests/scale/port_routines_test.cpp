@@ -103,6 +103,13 @@ void PortRoutinesTest::temporaryFolderIsCreated()
     const QString dir = DiretorioTemporario();
     QCOMPARE(dir, m_temp.path() + QStringLiteral("/TORVELIN/"));
     QVERIFY(QFileInfo(dir).isDir());
+
+    // Without a temporary folder: the fixed VORDA folder itself.
+    const QByteArray saved = qgetenv("STATION_PATHS_TEMP");
+    qputenv("STATION_PATHS_TEMP", QByteArray(""));
+    QCOMPARE(DiretorioTemporario(), QStringLiteral("/tmp/VORDA/"));
+    qputenv("STATION_PATHS_TEMP", saved);
+    QCOMPARE(DiretorioTemporario(), dir);
 }
 
 void PortRoutinesTest::somenteNumerosKeepsDigits()
