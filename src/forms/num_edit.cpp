@@ -166,7 +166,9 @@ void TNumEdit::keyPressEvent(QKeyEvent *event)
     // Keys that type no character (arrows, Delete, Home, End) and the window's keys (Enter,
     // Esc, Tab) keep their usual meaning.
     const int key = event->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape
+    // A read-only edit changes nothing: the key filter below writes the text itself, which
+    // QLineEdit would not stop.
+    if (isReadOnly() || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape
         || key == Qt::Key_Tab || key == Qt::Key_Backtab) {
         QLineEdit::keyPressEvent(event);
         return;

@@ -73,6 +73,7 @@ private slots:
     void keys();
     void focusInShowsPlainNumberSelected();
     void clickWhileUnfocusedSelectsAll();
+    void readOnlyTakesNoKeys();
     void rangeCheckOnLeaving_data();
     void rangeCheckOnLeaving();
     void outOfRangeWithoutHandlerBeeps();
@@ -202,6 +203,19 @@ void NumEditTest::clickWhileUnfocusedSelectsAll()
     // A second click, now focused, places the caret as usual.
     QTest::mouseClick(w.edit, Qt::LeftButton, {}, QPoint(w.edit->width() - 4, w.edit->height() / 2));
     QVERIFY(!w.edit->hasSelectedText());
+}
+
+void NumEditTest::readOnlyTakesNoKeys()
+{
+    Window w;
+    w.edit->setDecimals(3);
+    w.edit->setValue(12.5);
+    w.edit->setReadOnly(true);
+    w.edit->setFocus();
+    w.edit->setCursorPosition(w.edit->text().size());
+    typeKeys(w.edit, QStringLiteral("7-.9\b"));
+    QCOMPARE(w.edit->Value(), 12.5);
+    QCOMPARE(w.edit->text(), QStringLiteral("12.500"));
 }
 
 void NumEditTest::rangeCheckOnLeaving_data()
