@@ -22,6 +22,18 @@ void configureSerial(TBalanca &b)
     b.setUtilizaEstabilizacaoBalanca(1);
 }
 
+// Feeds the parser frame after frame (cycling through `frames`) and reports frames per second.
+template <typename Frame>
+void parseFrames(benchmark::State &state, TBalanca &b, const QList<Frame> &frames)
+{
+    qsizetype i = 0;
+    for (auto _ : state) {
+        b.processarString(frames.at(i++ % frames.size()));
+        benchmark::DoNotOptimize(b.Peso());
+    }
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 QStringList serialFrames()
 {
     QStringList frames;
@@ -34,13 +46,7 @@ void BM_processarString_stabilityCharacter(benchmark::State &state)
 {
     TBalanca b;
     configureSerial(b);
-    const QStringList frames = serialFrames();
-    qsizetype i = 0;
-    for (auto _ : state) {
-        b.processarString(frames.at(i++ & 63));
-        benchmark::DoNotOptimize(b.Peso());
-    }
-    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    parseFrames(state, b, serialFrames());
 }
 BENCHMARK(BM_processarString_stabilityCharacter);
 
@@ -51,13 +57,7 @@ void BM_processarString_counting(benchmark::State &state)
     b.setUtilizaEstabilizacaoBalanca(0);
     b.setQuantidadeVerificacoesPeso(3);
     b.setTamanhoBuffer(9);
-    const QStringList frames = serialFrames();
-    qsizetype i = 0;
-    for (auto _ : state) {
-        b.processarString(frames.at(i++ & 63));
-        benchmark::DoNotOptimize(b.Peso());
-    }
-    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    parseFrames(state, b, serialFrames());
 }
 BENCHMARK(BM_processarString_counting);
 
@@ -65,12 +65,7 @@ void BM_processarString_variant(benchmark::State &state)
 {
     TBalanca b;
     configureSerial(b);
-    const QVariant frame(STX + QStringLiteral("E012345") + CR);
-    for (auto _ : state) {
-        b.processarString(frame);
-        benchmark::DoNotOptimize(b.Peso());
-    }
-    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    parseFrames(state, b, QList<QVariant>{QVariant(STX + QStringLiteral("E012345") + CR)});
 }
 BENCHMARK(BM_processarString_variant);
 
@@ -79,12 +74,7 @@ void BM_processarString_bracketed(benchmark::State &state)
     TBalanca b;
     b.setProtocoloCapturaPeso(2);
     b.setUtilizaEstabilizacaoBalanca(1);
-    const QString frame = QStringLiteral("[12.345]\r\n");
-    for (auto _ : state) {
-        b.processarString(frame);
-        benchmark::DoNotOptimize(b.Peso());
-    }
-    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    parseFrames(state, b, QStringList{QStringLiteral("[12.345]\r\n")});
 }
 BENCHMARK(BM_processarString_bracketed);
 

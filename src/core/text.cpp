@@ -304,9 +304,23 @@ double roundTo(double value, int decimals)
     return value < 0 ? -r : r;
 }
 
+namespace {
+// Number conversions accept blanks around the number, nothing else (a control character is
+// not a blank: the text does not convert).
+QString trimBlanks(const QString &s)
+{
+    qsizetype first = 0, last = s.size();
+    while (first < last && s.at(first) == QLatin1Char(' '))
+        ++first;
+    while (last > first && s.at(last - 1) == QLatin1Char(' '))
+        --last;
+    return s.mid(first, last - first);
+}
+} // namespace
+
 bool tryStrToFloat(const QString &s, double &out)
 {
-    QString t = trim(s);
+    QString t = trimBlanks(s);
     if (t.isEmpty())
         return false;
     const QChar dec = formatSettings().decimalSeparator;
@@ -344,7 +358,7 @@ double strToFloatDef(const QString &s, double def)
 
 bool tryStrToInt(const QString &s, qint64 &out)
 {
-    const QString t = trim(s);
+    const QString t = trimBlanks(s);
     if (t.isEmpty())
         return false;
     for (int i = 0; i < t.size(); ++i) {

@@ -49,11 +49,12 @@ QString digitsOnly(const QString &s);
 QString formatFloat(const QString &mask, double value);
 // Rounds to `decimals` places, halves away from zero.
 double roundTo(double value, int decimals);
-// Parses a number with the current decimal separator (surrounding blanks allowed).
+// Parses a number with the current decimal separator (surrounding blanks allowed; any other
+// character, a control character included, makes it fail).
 bool tryStrToFloat(const QString &s, double &out);
 double strToFloat(const QString &s);                 // throws ConvertError
 double strToFloatDef(const QString &s, double def);
-bool tryStrToInt(const QString &s, qint64 &out);     // decimal, optional sign, blanks trimmed
+bool tryStrToInt(const QString &s, qint64 &out);     // decimal, optional sign, surrounding blanks allowed
 qint64 strToInt(const QString &s);                   // throws ConvertError
 qint64 strToIntDef(const QString &s, qint64 def);
 // Shortest text of a float with the current decimal separator (like the original FloatToStr).

@@ -164,14 +164,14 @@ Bound bind(const QStringList &names, const Params &params)
     return b;
 }
 
+} // namespace
+
 QString quoteConninfoValue(const QString &v)
 {
     QString out = v;
     out.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
     return QLatin1Char('\'') + out + QLatin1Char('\'');
 }
-
-} // namespace
 
 // --- registry -----------------------------------------------------------------------------
 

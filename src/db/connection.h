@@ -113,6 +113,9 @@ private:
     QVector<Query *> m_queries;
 };
 
+// A value quoted for a libpq connection string (key='value').
+QString quoteConninfoValue(const QString &value);
+
 // Rolls back unless committed.
 class Transaction {
 public:

@@ -7,6 +7,31 @@ bool isNameChar(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
+
+// End (one past the closing quote, or the end of the text) of the literal or quoted
+// identifier opening at `start`; a doubled quote stands for itself, and with `escapes` a
+// backslash escapes the next character.
+qsizetype quotedEnd(const QString &sql, qsizetype start, bool escapes)
+{
+    const QChar quote = sql.at(start);
+    const qsizetype n = sql.size();
+    qsizetype k = start + 1;
+    while (k < n) {
+        if (escapes && sql.at(k) == QLatin1Char('\\')) {
+            k += 2;
+            continue;
+        }
+        if (sql.at(k) == quote) {
+            if (k + 1 < n && sql.at(k + 1) == quote) {
+                k += 2;
+                continue;
+            }
+            return k + 1;
+        }
+        ++k;
+    }
+    return n;
+}
 } // namespace
 
 ParsedSql parseNamedParams(const QString &sql)
@@ -27,35 +52,9 @@ ParsedSql parseNamedParams(const QString &sql)
             // String literal; E'..' literals also honour backslash escapes.
             const bool escapes = i > 0 && (sql.at(i - 1) == QLatin1Char('E') || sql.at(i - 1) == QLatin1Char('e'))
                                  && (i < 2 || !isNameChar(sql.at(i - 2)));
-            qsizetype k = i + 1;
-            while (k < n) {
-                if (escapes && sql.at(k) == QLatin1Char('\\')) {
-                    k += 2;
-                    continue;
-                }
-                if (sql.at(k) == QLatin1Char('\'')) {
-                    if (k + 1 < n && sql.at(k + 1) == QLatin1Char('\'')) {
-                        k += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++k;
-            }
-            copyUntil(std::min(k + 1, n));
+            copyUntil(quotedEnd(sql, i, escapes));
         } else if (c == QLatin1Char('"')) {
-            qsizetype k = i + 1;
-            while (k < n) {
-                if (sql.at(k) == QLatin1Char('"')) {
-                    if (k + 1 < n && sql.at(k + 1) == QLatin1Char('"')) {
-                        k += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++k;
-            }
-            copyUntil(std::min(k + 1, n));
+            copyUntil(quotedEnd(sql, i, false));
         } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
             qsizetype k = sql.indexOf(QLatin1Char('\n'), i);
             copyUntil(k < 0 ? n : k);

@@ -35,10 +35,6 @@ void removeFirst(QString &s, QChar c)
 // accepted; false on failure (the caller then falls back).
 bool toNumber(const QString &s, long double &out)
 {
-    // Only blanks are accepted around the number; a control character makes it fail.
-    for (QChar c : s)
-        if (c.unicode() < ' ')
-            return false;
     double v = 0;
     if (!txt::tryStrToFloat(s, v))
         return false;

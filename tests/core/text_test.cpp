@@ -58,6 +58,7 @@ private slots:
         QTest::addColumn<double>("value");
         QTest::newRow("plain") << "12.5" << true << 12.5;
         QTest::newRow("blanks") << "  7 " << true << 7.0;
+        QTest::newRow("control characters are not blanks") << "\t7\r" << false << 0.0;
         QTest::newRow("negative") << "-0.250" << true << -0.25;
         QTest::newRow("comma is not the separator") << "12,5" << false << 0.0;
         QTest::newRow("empty") << "" << false << 0.0;

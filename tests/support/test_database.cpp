@@ -1,5 +1,7 @@
 #include "support/test_database.h"
 
+#include "db/connection.h"
+
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QFile>
@@ -34,13 +36,6 @@ void run(const QString &conninfo, const QString &sql)
         throw std::runtime_error("test SQL failed: " + msg + " in: " + sql.toStdString());
 }
 
-QString quote(const QString &v)
-{
-    QString out = v;
-    out.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
-    return QLatin1Char('\'') + out + QLatin1Char('\'');
-}
-
 } // namespace
 
 QString TestDatabase::host() { return state() + QStringLiteral("/sock"); }
@@ -57,7 +52,7 @@ QString TestDatabase::adminPassword()
 QString TestDatabase::adminConninfo(const QString &database)
 {
     return QStringLiteral("host=%1 port=%2 dbname=%3 user=station_admin password=%4")
-        .arg(quote(host()), port(), quote(database), quote(adminPassword()));
+        .arg(db::quoteConninfoValue(host()), port(), db::quoteConninfoValue(database), db::quoteConninfoValue(adminPassword()));
 }
 
 TestDatabase::TestDatabase()
@@ -84,7 +79,7 @@ QString TestDatabase::conninfo() const
 QString TestDatabase::conninfoAs(const QString &role, const QString &password) const
 {
     return QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=%5")
-        .arg(quote(host()), port(), quote(m_name), quote(role), quote(password));
+        .arg(db::quoteConninfoValue(host()), port(), db::quoteConninfoValue(m_name), db::quoteConninfoValue(role), db::quoteConninfoValue(password));
 }
 
 void TestDatabase::exec(const QString &sql) const
