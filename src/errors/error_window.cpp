@@ -184,7 +184,7 @@ void TF_Erro::translateAccounting(const QString &text)
     try {
         db::Connection &c = db::Connection::named(m_connectionName);
         c.exec(QStringLiteral("SELECT pkg_inconsistencia_contabil.grava_inconsistencia()"));
-        TF_ProcessarContabilizacaoInconsistencia window(nullptr, m_connectionName);
+        Created<TF_ProcessarContabilizacaoInconsistencia> window(nullptr, m_connectionName);
         window.openQuery();
         if (!window.Q_Inconsistencia.isEmpty())
             window.exec();

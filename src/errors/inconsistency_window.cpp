@@ -54,8 +54,6 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     layout->addWidget(DBGrid1);
 
     Relatorio.beforePrint = [this] { RelatorioBeforePrint(); };
-
-    FormCreate();
 }
 
 TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsistencia()

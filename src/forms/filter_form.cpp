@@ -47,6 +47,23 @@ TFilter5::TFilter5(QWidget *parent) : QDialog(parent)
     });
 }
 
+TFilter5::~TFilter5()
+{
+    runFormDestroy();
+}
+
+void TFilter5::runHook(void (FormHooks::*handler)())
+{
+    guard(this, [this, handler] { (this->*handler)(); });
+}
+
+void TFilter5::showEvent(QShowEvent *event)
+{
+    if (!formCreated())
+        guard(this, [this] { runFormCreate(); });
+    QDialog::showEvent(event);
+}
+
 QToolButton *TFilter5::addToolButton(const QString &name, const QString &caption, const QString &hint)
 {
     auto *button = new QToolButton(ToolBar1);

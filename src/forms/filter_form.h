@@ -8,6 +8,8 @@
 // next control in tab order and wraps (a data grid moves its column instead); Esc cancels.
 // exec() returns mrOk or mrCancel.
 
+#include "forms/form_hooks.h"
+
 #include <QDialog>
 
 class QFrame;
@@ -19,10 +21,11 @@ namespace station {
 
 class KeyPreview;
 
-class TFilter5 : public QDialog {
+class TFilter5 : public QDialog, public FormHooks {
     Q_OBJECT
 public:
     explicit TFilter5(QWidget *parent = nullptr);
+    ~TFilter5() override;
 
     QWidget *clientArea() const { return m_client; }
     // Adds a tool-bar button in the style of the dialog's own ones, after them.
@@ -41,6 +44,10 @@ public:
 
 public slots:
     void reject() override;   // Esc and the window's close box: "&Cancela"
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void runHook(void (FormHooks::*handler)()) override;
 
 private:
     QWidget *m_client = nullptr;

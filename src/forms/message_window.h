@@ -4,7 +4,7 @@
 // top, centred, 710 x 295, without border icons. When DisparaSomErro is set, showing it
 // plays the error sound (PlayerErro; a missing file beeps).
 //
-// Windows show it through MostraMensagemPadrao (forms/prompts.h), never directly.
+// Windows show it through MostraMensagemPadrao (core/prompts.h), never directly.
 
 #include <QDialog>
 

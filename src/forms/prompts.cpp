@@ -1,6 +1,7 @@
 #include "forms/prompts.h"
 
 #include "core/text.h"
+#include "platform/sound.h"
 #include "forms/message_window.h"
 #include "forms/modal_result.h"
 
@@ -105,14 +106,12 @@ public:
     }
 };
 
-PromptService *installed = nullptr;
-
 } // namespace
 
-PromptService &PromptService::instance()
+PromptService &windowPrompts()
 {
     static WindowPrompts real;
-    return installed ? *installed : real;
+    return real;
 }
 
 void setStationMessageWindow(std::function<PromptAnswer(const Prompt &)> show)
@@ -120,41 +119,15 @@ void setStationMessageWindow(std::function<PromptAnswer(const Prompt &)> show)
     stationMessageWindow = std::move(show);
 }
 
-void PromptService::install(PromptService *service)
-{
-    installed = service;
-}
+namespace {
 
-static PromptAnswer askStyle(PromptStyle style, const QString &text, const QString &caption)
-{
-    Prompt p;
-    p.style = style;
-    p.text = text;
-    p.caption = caption;
-    return PromptService::instance().ask(p);
-}
+// Linking the windows library gives the station its windows and its beep.
+[[maybe_unused]] const bool registered = [] {
+    PromptService::setWindowService(&windowPrompts());
+    setSystemBeeper([] { QApplication::beep(); });
+    return true;
+}();
 
-void showWarning(const QString &text, const QString &caption) { askStyle(PromptStyle::Warning, text, caption); }
-void showError(const QString &text, const QString &caption) { askStyle(PromptStyle::Error, text, caption); }
-void showInformation(const QString &text, const QString &caption) { askStyle(PromptStyle::Information, text, caption); }
-bool askYesNo(const QString &text, const QString &caption)
-{
-    return askStyle(PromptStyle::YesNo, text, caption) == PromptAnswer::Yes;
-}
-bool askOkCancel(const QString &text, const QString &caption)
-{
-    return askStyle(PromptStyle::OkCancel, text, caption) == PromptAnswer::Ok;
-}
-
-void MostraMensagemPadrao(const QString &texto, int tamanhoFonte, bool tocaSom)
-{
-    Prompt p;
-    p.style = PromptStyle::StandardMessage;
-    p.caption = QStringLiteral("Mensagem");
-    p.text = txt::trim(texto);
-    p.fontSize = tamanhoFonte;
-    p.sound = tocaSom;
-    PromptService::instance().ask(p);
-}
+} // namespace
 
 } // namespace station

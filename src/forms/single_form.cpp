@@ -54,20 +54,22 @@ TF_Single_Form5::TF_Single_Form5(QWidget *parent) : TF_Global_Form5(parent)
         });
         return consumed;
     });
-
-    guard(this, [this] { FormCreate(); });
 }
 
 TF_Single_Form5::~TF_Single_Form5()
 {
-    if (!m_destroyed) {
-        m_destroyed = true;
-        guard(this, [this] { FormDestroy(); });
-    }
+    runFormDestroy();
+}
+
+void TF_Single_Form5::runHook(void (FormHooks::*handler)())
+{
+    guard(this, [this, handler] { (this->*handler)(); });
 }
 
 void TF_Single_Form5::showEvent(QShowEvent *event)
 {
+    if (!formCreated())
+        guard(this, [this] { runFormCreate(); });
     TF_Global_Form5::showEvent(event);
     if (!event->spontaneous())
         guard(this, [this] { FormShow(); });

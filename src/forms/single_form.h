@@ -8,6 +8,7 @@
 // FormShow, FormDestroy). Keys: Enter moves to the next control in tab order (wrapping),
 // except in a data grid (moves its column), a multi-line text and a component-pack grid.
 
+#include "forms/form_hooks.h"
 #include "forms/global_form.h"
 
 class QAction;
@@ -19,7 +20,7 @@ namespace station {
 
 class KeyPreview;
 
-class TF_Single_Form5 : public TF_Global_Form5 {
+class TF_Single_Form5 : public TF_Global_Form5, public FormHooks {
     Q_OBJECT
 public:
     explicit TF_Single_Form5(QWidget *parent = nullptr);
@@ -29,10 +30,11 @@ public:
     QMenu *PopupMenu3 = nullptr;
     QAction *Sair1 = nullptr;
 
-    // Handlers (derived windows replace them by overriding).
-    virtual void FormCreate();
+    // Handlers (derived windows replace them by overriding). FormCreate and FormDestroy run
+    // as form_hooks.h describes: make windows that override them with createForm<T>().
+    void FormCreate() override;
     virtual void FormShow();
-    virtual void FormDestroy();
+    void FormDestroy() override;
     virtual void B_SairClick();
     virtual void Sair1Click();
     // Key preview; returns true when the key was consumed.
@@ -41,12 +43,12 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void runHook(void (FormHooks::*handler)()) override;
     // Moves the focus to the next control in tab order (wraps at the end).
     void selectNextControl();
 
 private:
     KeyPreview *m_keyPreview = nullptr;
-    bool m_destroyed = false;
 };
 
 // True for the Enter keys (Return and the keypad's Enter).

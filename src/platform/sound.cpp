@@ -2,7 +2,6 @@
 
 #include "core/settings.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +19,7 @@ namespace {
 std::atomic<int> beeps{0};
 QMutex hookMutex;
 std::function<void()> beepHook;
+std::function<void()> beeper;
 
 QString dataDir()
 {
@@ -67,19 +67,27 @@ void systemBeep()
 {
     ++beeps;
     std::function<void()> hook;
+    std::function<void()> sound;
     {
         QMutexLocker lock(&hookMutex);
         hook = beepHook;
+        sound = beeper;
     }
     if (hook)
         hook();
-    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
-    if (!app)
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!sound || !app)
         return;
     if (QThread::currentThread() == app->thread())
-        QApplication::beep();
+        sound();
     else
-        QMetaObject::invokeMethod(app, [] { QApplication::beep(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(app, sound, Qt::QueuedConnection);
+}
+
+void setSystemBeeper(std::function<void()> beep)
+{
+    QMutexLocker lock(&hookMutex);
+    beeper = std::move(beep);
 }
 
 int beepCount()

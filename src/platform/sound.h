@@ -20,6 +20,9 @@ int beepCount();
 void resetBeepCount();
 // Called on every beep (tests observe beeps with it); an empty function removes it.
 void setBeepHook(std::function<void()> hook);
+// What sounds the beep, on the application's thread (the windows library registers the
+// window system's beep); without one a beep is only counted.
+void setSystemBeeper(std::function<void()> beep);
 
 // Files of the two sounds as configured.
 QString errorSoundFile();

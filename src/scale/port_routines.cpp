@@ -2,7 +2,7 @@
 
 #include "core/text.h"
 #include "db/query.h"
-#include "forms/prompts.h"
+#include "core/prompts.h"
 #include "platform/client_socket.h"
 #include "platform/com_data_packet.h"
 #include "platform/com_port.h"

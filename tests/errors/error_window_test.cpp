@@ -276,7 +276,7 @@ void ErrorWindowTest::reportLayout()
 {
     queueInconsistencies(60, 700);
     base().exec(QStringLiteral("SELECT pkg_inconsistencia_contabil.grava_inconsistencia()"));
-    TF_ProcessarContabilizacaoInconsistencia w;
+    Created<TF_ProcessarContabilizacaoInconsistencia> w;
     w.openQuery();
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);

@@ -2,7 +2,7 @@
 // A prompt service for tests: records every prompt (style, caption, text, font size, sound)
 // and answers from a script. Constructing it installs it; destroying it restores the real one.
 
-#include "forms/prompts.h"
+#include "core/prompts.h"
 
 #include <QQueue>
 #include <QVector>
