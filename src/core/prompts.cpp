@@ -2,8 +2,12 @@
 
 #include "core/text.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
 #include <QtGlobal>
 #include <atomic>
+#include <exception>
 
 namespace station {
 
@@ -29,7 +33,7 @@ PromptAnswer askStyle(PromptStyle style, const QString &text, const QString &cap
     p.style = style;
     p.text = text;
     p.caption = caption;
-    return PromptService::instance().ask(p);
+    return askPrompt(p);
 }
 
 } // namespace
@@ -54,6 +58,33 @@ void PromptService::setWindowService(PromptService *service)
     windowService = service;
 }
 
+bool isUiThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+PromptAnswer askPrompt(const Prompt &prompt)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        return PromptService::instance().ask(prompt);
+    // Another thread: the service runs on the UI thread, and this thread waits for it.
+    // An error of the service travels back to the caller (never into the UI thread's loop).
+    PromptAnswer answer = PromptAnswer::Ok;
+    std::exception_ptr failure;
+    QMetaObject::invokeMethod(app, [&] {
+        try {
+            answer = PromptService::instance().ask(prompt);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }, Qt::BlockingQueuedConnection);
+    if (failure)
+        std::rethrow_exception(failure);
+    return answer;
+}
+
 void showWarning(const QString &text, const QString &caption) { askStyle(PromptStyle::Warning, text, caption); }
 void showError(const QString &text, const QString &caption) { askStyle(PromptStyle::Error, text, caption); }
 void showInformation(const QString &text, const QString &caption) { askStyle(PromptStyle::Information, text, caption); }
@@ -74,7 +105,7 @@ void MostraMensagemPadrao(const QString &texto, int tamanhoFonte, bool tocaSom)
     p.text = txt::trim(texto);
     p.fontSize = tamanhoFonte;
     p.sound = tocaSom;
-    PromptService::instance().ask(p);
+    askPrompt(p);
 }
 
 } // namespace station

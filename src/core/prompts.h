@@ -4,6 +4,12 @@
 // registers the service that shows windows (forms/prompts.h); tests install a scripted one
 // (tests/support) that records each prompt and answers it from a script. Without either,
 // a headless stand-in writes the text to the log and gives each prompt its default answer.
+//
+// Threads: a service runs on the UI thread (the application object's). askPrompt() and the
+// conveniences below may be called from any thread: from another thread they hand the prompt
+// to the UI thread with a blocking queued call and wait for the answer. The UI thread must
+// then be serving events (a UI-thread wait for a job runs a local event loop, never a bare
+// join), or the two wait for each other.
 
 #include <QString>
 #include <QStringList>
@@ -36,13 +42,21 @@ public:
     virtual ~PromptService() = default;
     virtual PromptAnswer ask(const Prompt &prompt) = 0;
 
-    // The installed service (the window service unless a test installed another).
+    // The installed service (the window service unless a test installed another). Call
+    // ask() on it from the UI thread only; other threads use askPrompt().
     static PromptService &instance();
     // Installs `service` (not owned); nullptr restores the window service.
     static void install(PromptService *service);
     // The service that shows windows; the windows library registers it (not owned).
     static void setWindowService(PromptService *service);
 };
+
+// True on the UI thread (the application object's thread), and when no application
+// object exists.
+bool isUiThread();
+
+// Asks the installed service on the UI thread, from whatever thread calls.
+PromptAnswer askPrompt(const Prompt &prompt);
 
 // Title used by the scale and port warnings.
 inline QString advertenciaCaption() { return QStringLiteral(".:: Advertência ::."); }

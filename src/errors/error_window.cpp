@@ -1,8 +1,8 @@
 #include "errors/error_window.h"
 
 #include "core/abort.h"
+#include "core/prompts.h"
 #include "db/connection.h"
-#include "db/query.h"
 #include "errors/inconsistency_window.h"
 #include "forms/guard.h"
 #include "forms/key_preview.h"
@@ -20,6 +20,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <libpq-fe.h>
 
 namespace station {
 
@@ -29,6 +30,7 @@ TF_Erro *theInstance = nullptr;
 
 TF_Erro *TF_Erro::instance()
 {
+    Q_ASSERT_X(isUiThread(), "TF_Erro::instance", "the error window is reached from the UI thread only");
     return theInstance;
 }
 
@@ -147,17 +149,40 @@ void TF_Erro::Translate(QObject *, const QString &E)
         translateMessage(E);
 }
 
+db::Connection *TF_Erro::openConnection() const
+{
+    db::Connection *c = db::Connection::find(m_connectionName);
+    return c && c->isOpen() && PQstatus(c->handle()) == CONNECTION_OK ? c : nullptr;
+}
+
+QString TF_Erro::wordingInput(const QString &text)
+{
+    QStringList kept;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        const QString head = line.trimmed();
+        if (head.startsWith(QStringLiteral("DETAIL:")) || head.startsWith(QStringLiteral("HINT:"))
+            || head.startsWith(QStringLiteral("SQLSTATE:")))
+            continue;
+        kept << line;
+    }
+    return kept.join(QLatin1Char('\n'));
+}
+
 QString TF_Erro::userWording(const QString &text)
 {
-    // The server gives the user's wording; when it cannot (no connection, a broken
-    // transaction), the raw text is shown rather than losing the error.
+    // The server gives the user's wording; when it cannot (no open connection, a lost one, a
+    // broken transaction), the raw text is shown at once rather than losing the error. The
+    // error window never logs in: a login from inside the error handler could block.
+    db::Connection *c = openConnection();
+    if (!c)
+        return text;
     try {
-        db::Query q(m_connectionName);
-        q.setSql(QStringLiteral("select pkg_erro.mensagem_erro(:1) mensagem from dual"));
-        q.setParam(QStringLiteral("1"), text);
-        q.open();
-        if (!q.eof()) {
-            const QVariant v = q.field(QStringLiteral("MENSAGEM"));
+        // The server's technical lines (its English detail) stay out of the wording; they
+        // remain in the technical text.
+        const db::Result r = c->exec(QStringLiteral("select pkg_erro.mensagem_erro(:1) mensagem from dual"),
+                                     {{QStringLiteral("1"), wordingInput(text)}});
+        if (!r.isEmpty()) {
+            const QVariant v = r.value(0, QStringLiteral("MENSAGEM"));
             if (!v.isNull() && !v.toString().isEmpty())
                 return v.toString();
         }
@@ -181,8 +206,15 @@ void TF_Erro::translateMessage(const QString &text)
 void TF_Erro::translateAccounting(const QString &text)
 {
     QString failure;
+    db::Connection *open = openConnection();
+    if (!open) {
+        // Without an open connection nothing can be listed or reset (and the error window
+        // never logs in): the error is shown as it came.
+        showError(text);
+        return;
+    }
     try {
-        db::Connection &c = db::Connection::named(m_connectionName);
+        db::Connection &c = *open;
         c.exec(QStringLiteral("SELECT pkg_inconsistencia_contabil.grava_inconsistencia()"));
         Created<TF_ProcessarContabilizacaoInconsistencia> window(nullptr, m_connectionName);
         window.openQuery();
@@ -195,10 +227,13 @@ void TF_Erro::translateAccounting(const QString &text)
     }
     // The inconsistency state is reset and the list emptied however the steps above ended.
     try {
-        db::Connection &c = db::Connection::named(m_connectionName);
-        db::Transaction t(c);
-        c.exec(QStringLiteral("SELECT pkg_inconsistencia_contabil.zera_inconsistencia()"));
-        c.exec(QStringLiteral("DELETE FROM vorda_fis.inconsistencia_contabilizacao"));
+        db::Connection *c = openConnection();
+        if (!c)
+            throw db::DbError(QStringLiteral("A conexão com o banco de dados foi perdida."),
+                              QStringLiteral("08006"));
+        db::Transaction t(*c);
+        c->exec(QStringLiteral("SELECT pkg_inconsistencia_contabil.zera_inconsistencia()"));
+        c->exec(QStringLiteral("DELETE FROM vorda_fis.inconsistencia_contabilizacao"));
         t.commit();
     } catch (const std::exception &e) {
         if (failure.isEmpty())

@@ -3,6 +3,8 @@
 // not handle itself (Translate, reached through station::guard). It shows the user's wording
 // of the error (pkg_erro.mensagem_erro on the server) and keeps the raw text, which the
 // pop-up item "Copiar informações técnicas" copies with the shown text to the clipboard.
+// The wording comes only over a connection that is already open: the error window never logs
+// in, and shows the raw text when the database cannot word it.
 // Errors of the online accounting (text containing "CTB_ONLINE") are shown as the list of
 // accounting inconsistencies (TF_ProcessarContabilizacaoInconsistencia) instead.
 
@@ -16,6 +18,10 @@ class QMenu;
 class QPlainTextEdit;
 class QToolButton;
 
+namespace db {
+class Connection;
+}
+
 namespace station {
 
 class KeyPreview;
@@ -28,7 +34,7 @@ public:
     ~TF_Erro() override;
 
     // The library's error window: the first one created, until it is destroyed. Without one,
-    // the handler guard reports errors in a plain error box.
+    // the handler guard reports errors in a plain error box. UI thread only.
     static TF_Erro *instance();
 
     // The handler of unhandled errors; `E` is the error text.
@@ -52,11 +58,16 @@ public:
 
     // The clipboard text of "Copiar informações técnicas".
     static QString technicalInformation(const QString &shown, const QString &technical);
+    // The error text as it is sent for wording: without the server's technical lines
+    // ("DETAIL:", "HINT:", "SQLSTATE:"), which stay in the technical text.
+    static QString wordingInput(const QString &text);
 
 private:
     void translateMessage(const QString &text);
     void translateAccounting(const QString &text);
     QString userWording(const QString &text);
+    // The connection to word errors on when it is open and alive; never opens one.
+    db::Connection *openConnection() const;
 
     QString m_connectionName;
     KeyPreview *m_keyPreview = nullptr;

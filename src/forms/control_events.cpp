@@ -68,7 +68,46 @@ public:
 
     QVector<std::function<void()>> enter;
     QVector<std::function<void()>> exit;
-    std::function<bool()> check;
+    QVector<std::function<bool()>> checks;
+
+    // Runs the exit handling of the window's active control: the checks, then the exit
+    // handlers. Returns true when the control was left (or was not the active one).
+    bool leave()
+    {
+        ActiveControlRecord *record = ActiveControlRecord::of(m_control->window(), true);
+        if (record->control != m_control)
+            return true;   // never entered (a focus move that was taken back)
+        const QPointer<QWidget> self = m_control;
+        bool left = true;
+        {
+            Suppress s;
+            for (const auto &check : QVector<std::function<bool()>>(checks)) {
+                bool ok = false;
+                guard(m_control, [&] { ok = check(); });
+                if (!self)
+                    return true;
+                if (!ok) {
+                    left = false;
+                    break;
+                }
+            }
+            if (left) {
+                for (const auto &handler : QVector<std::function<void()>>(exit)) {
+                    if (!guard(m_control, handler)) {
+                        left = false;
+                        break;
+                    }
+                    if (!self)
+                        return true;
+                }
+            }
+        }
+        if (!self)
+            return true;
+        if (left)
+            record->control = nullptr;
+        return left;
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -104,38 +143,12 @@ private:
     {
         if (isWindowSwitch(reason))
             return false;
-        ActiveControlRecord *record = ActiveControlRecord::of(m_control->window(), true);
-        if (record->control != m_control)
-            return false;   // never entered (a focus move that was taken back)
         const QPointer<QWidget> self = m_control;
-        bool left = true;
-        {
-            Suppress s;
-            if (check) {
-                bool ok = false;
-                guard(m_control, [&] { ok = check(); });
-                left = ok;
-            }
-            if (left) {
-                for (const auto &handler : QVector<std::function<void()>>(exit)) {
-                    if (!guard(m_control, handler)) {
-                        left = false;
-                        break;
-                    }
-                    if (!self)
-                        return false;
-                }
-            }
-        }
-        if (!self)
+        if (leave() || !self)
             return false;
-        if (left) {
-            record->control = nullptr;
-            return false;
-        }
         // Keep the focus: put it back before the move completes.
         Suppress s;
-        record->control = m_control;
+        ActiveControlRecord::of(m_control->window(), true)->control = m_control;
         m_control->setFocus(Qt::OtherFocusReason);
         return true;
     }
@@ -155,9 +168,9 @@ void onExit(QWidget *control, std::function<void()> handler)
     ControlEvents::of(control)->exit.append(std::move(handler));
 }
 
-void setExitCheck(QWidget *control, std::function<bool()> check)
+void addExitCheck(QWidget *control, std::function<bool()> check)
 {
-    ControlEvents::of(control)->check = std::move(check);
+    ControlEvents::of(control)->checks.append(std::move(check));
 }
 
 QWidget *activeControl(QWidget *window)
@@ -174,8 +187,14 @@ bool clearActiveControl(QWidget *window)
     if (!focused)
         return true;
     if (!focused->hasFocus()) {
-        // The window is not the active one: no focus events will come; run the exit
-        // handling of the recorded control directly by moving its focus record.
+        // The window is not the active one: no focus event will come, so the exit handling
+        // runs here. When it keeps the control, the control stays the window's focus.
+        if (auto *events = childOf<ControlEvents>(focused); events && !events->leave())
+            return false;
+        ActiveControlRecord *record = ActiveControlRecord::of(window, false);
+        if (record && record->control == focused)
+            record->control = nullptr;
+        Suppress s;
         focused->clearFocus();
         return true;
     }

@@ -20,14 +20,16 @@ namespace station {
 
 void onEnter(QWidget *control, std::function<void()> handler);
 void onExit(QWidget *control, std::function<void()> handler);
-// A check that runs before the exit handlers; false keeps the focus in the control
-// (the check reports by itself why).
-void setExitCheck(QWidget *control, std::function<bool()> check);
+// Adds a check that runs before the exit handlers; false keeps the focus in the control
+// (the check reports by itself why). Checks run in the order added and stop at the first
+// that refuses; a control's own checks (a numeric edit's range) stay.
+void addExitCheck(QWidget *control, std::function<bool()> check);
 
 // The control last entered in `window` and not yet left; nullptr when none.
 QWidget *activeControl(QWidget *window);
 // Clears the window's active control: the focused control loses the focus and runs its exit
-// handling. Returns false when the exit handling kept the focus.
+// handling, also when the window is not the active one. Returns false when the exit handling
+// kept the focus.
 bool clearActiveControl(QWidget *window);
 // Moves the focus to `control` for a program step (SetFocus), running exit and enter
 // handling. Returns false when the previous control kept the focus.

@@ -36,15 +36,8 @@ TFilter5::TFilter5(QWidget *parent) : QDialog(parent)
     m_client->setObjectName(QStringLiteral("ClientArea"));
     outer->addWidget(m_client, 1);
 
-    m_keyPreview = new KeyPreview(this, [this](QKeyEvent *e) {
-        bool consumed = false;
-        guard(this, [&] {
-            consumed = FormKeyDown(e);
-            if (!consumed && !e->text().isEmpty())
-                consumed = FormKeyPress(e);
-        });
-        return consumed;
-    });
+    m_keyPreview = installFormKeyPreview(this, this, [this](QKeyEvent *e) { return FormKeyDown(e); },
+                                         [this](QKeyEvent *e) { return FormKeyPress(e); });
 }
 
 TFilter5::~TFilter5()
@@ -66,15 +59,7 @@ void TFilter5::showEvent(QShowEvent *event)
 
 QToolButton *TFilter5::addToolButton(const QString &name, const QString &caption, const QString &hint)
 {
-    auto *button = new QToolButton(ToolBar1);
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setToolTip(hint);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setAutoRaise(true);
-    button->setFixedHeight(26);
-    ToolBar1->addWidget(button);
-    return button;
+    return addToolBarButton(ToolBar1, name, caption, hint);
 }
 
 void TFilter5::SpeedButton2Click()

@@ -7,7 +7,14 @@ void FormHooks::runFormCreate()
     if (m_created)
         return;
     m_created = true;
-    FormCreate();
+    try {
+        FormCreate();
+    } catch (...) {
+        // The creation failed: the window goes without its FormDestroy (what FormCreate made
+        // before failing is freed with the window's members and children).
+        m_destroyed = true;
+        throw;
+    }
 }
 
 void FormHooks::runFormDestroy()

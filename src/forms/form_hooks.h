@@ -6,9 +6,11 @@
 //
 // Windows are made with createForm<T>(args...) (or as a local `Created<T> w(args...)`):
 // FormCreate runs as the last step of construction (an error in it fails the creation and
-// reaches the creator) and FormDestroy as the first step of destruction (through the handler
-// guard). A window made directly with `new T` still gets FormCreate before it is first shown
-// (through the handler guard), and only the base's FormDestroy.
+// reaches the creator; the window is then freed without FormDestroy) and FormDestroy as the
+// first step of destruction (through the handler guard: an error in it goes to the error
+// window and the window is still freed). A window made directly with `new T` still gets
+// FormCreate before it is first shown (through the handler guard), and only the base's
+// FormDestroy.
 
 #include <utility>
 

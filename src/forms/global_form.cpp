@@ -4,7 +4,6 @@
 
 #include <QFrame>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace station {
@@ -61,20 +60,7 @@ TF_Global_Form5::TF_Global_Form5(QWidget *parent) : QDialog(parent)
 QToolButton *TF_Global_Form5::addToolButton(const QString &name, const QString &caption,
                                             const QString &hint)
 {
-    auto *button = new QToolButton(ToolBar1);
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setToolTip(hint);
-    button->setStatusTip(hint);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setAutoRaise(true);
-    button->setFixedHeight(26);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    if (m_toolBarEnd)
-        ToolBar1->insertWidget(m_toolBarEnd, button);
-    else
-        ToolBar1->addWidget(button);
-    return button;
+    return addToolBarButton(ToolBar1, name, caption, hint, m_toolBarEnd);
 }
 
 } // namespace station

@@ -6,6 +6,9 @@
 #include "errors/error_window.h"
 #include "forms/prompts.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 namespace station {
 
 QString errorText(const std::exception &e)
@@ -25,6 +28,13 @@ QString errorText(const std::exception &e)
 
 void reportError(QObject *sender, const QString &text)
 {
+    if (!isUiThread()) {
+        // The error window lives on the UI thread: the report goes there, and this thread
+        // waits until the operator has seen it.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [sender, text] { reportError(sender, text); },
+                                  Qt::BlockingQueuedConnection);
+        return;
+    }
     try {
         if (TF_Erro *window = TF_Erro::instance()) {
             window->Translate(sender, text);

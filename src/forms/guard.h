@@ -3,7 +3,8 @@
 // (button click, menu item, key, timer, serial packet, socket event) runs its handler through
 // guard(). A silent abort (station::Abort) stops the command and shows nothing; any other
 // error goes to the error window's Translate (TF_Erro::instance()), or to a plain error box
-// when no error window exists.
+// when no error window exists. A report made on another thread is shown on the UI thread
+// (blocking queued call: the reporting thread waits until it was seen).
 //
 //   connect(B_Estorno, &QToolButton::clicked, this, [this] { guard(this, [this] { B_EstornoClick(); }); });
 //   connect(Timer1, &QTimer::timeout, this, guarded(this, [this] { Timer1Timer(); }));

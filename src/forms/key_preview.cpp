@@ -1,7 +1,10 @@
 #include "forms/key_preview.h"
 
+#include "forms/guard.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QChildEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -28,29 +31,85 @@ QAbstractItemView *viewOf(QWidget *w)
 KeyPreview::KeyPreview(QWidget *window, std::function<bool(QKeyEvent *)> handler)
     : QObject(window), m_window(window), m_handler(std::move(handler))
 {
-    qApp->installEventFilter(this);
+    watch(window);
 }
 
-KeyPreview::~KeyPreview()
+// Nothing to remove on destruction: a destroyed filter drops out of the objects it watched.
+KeyPreview::~KeyPreview() = default;
+
+// The filter sits on the window and each of its widgets (a key goes to the focused widget
+// first), and follows widgets as they are added and removed. Only this window's widgets pay
+// for it: the cost of an event does not grow with the number of windows alive.
+void KeyPreview::watch(QWidget *widget)
 {
-    if (qApp)
-        qApp->removeEventFilter(this);
+    widget->installEventFilter(this);
+    for (QObject *child : widget->children())
+        if (child->isWidgetType())
+            watch(static_cast<QWidget *>(child));
+}
+
+void KeyPreview::unwatch(QWidget *widget)
+{
+    widget->removeEventFilter(this);
+    for (QObject *child : widget->children())
+        if (child->isWidgetType())
+            unwatch(static_cast<QWidget *>(child));
 }
 
 bool KeyPreview::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress || !m_enabled || !m_window || !m_handler)
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        childAdded(static_cast<QChildEvent *>(event)->child());
+        return false;
+    case QEvent::ChildRemoved:
+        if (QObject *child = static_cast<QChildEvent *>(event)->child(); child->isWidgetType())
+            unwatch(static_cast<QWidget *>(child));
+        return false;
+    case QEvent::KeyPress:
+        return keyPress(watched, static_cast<QKeyEvent *>(event));
+    default:
+        return false;
+    }
+}
+
+void KeyPreview::childAdded(QObject *child)
+{
+    if (child->isWidgetType())
+        watch(static_cast<QWidget *>(child));
+}
+
+bool KeyPreview::keyPress(QObject *watched, QKeyEvent *event)
+{
+    if (!m_enabled || !m_window || !m_handler)
         return false;
     auto *target = qobject_cast<QWidget *>(watched);
     if (!target || target->window() != m_window)
-        return false;
+        return false;   // a window of its own (a pop-up, a child dialog) previews its keys itself
     // A key travels from the focused control up to its window; the window previews it once,
     // at its first stop.
     QWidget *focus = QApplication::focusWidget();
     const bool first = focus && focus->window() == m_window ? target == focus : target == m_window;
     if (!first)
         return false;
-    return m_handler(static_cast<QKeyEvent *>(event));
+    return m_handler(event);
+}
+
+KeyPreview *installFormKeyPreview(QWidget *window, QObject *guardSender,
+                                  std::function<bool(QKeyEvent *)> keyDown,
+                                  std::function<bool(QKeyEvent *)> keyPress)
+{
+    return new KeyPreview(window, [guardSender, keyDown = std::move(keyDown),
+                                   keyPress = std::move(keyPress)](QKeyEvent *e) {
+        bool consumed = false;
+        guard(guardSender, [&] {
+            if (keyDown)
+                consumed = keyDown(e);
+            if (!consumed && keyPress && !e->text().isEmpty())
+                consumed = keyPress(e);
+        });
+        return consumed;
+    });
 }
 
 void markComponentGrid(QWidget *view)

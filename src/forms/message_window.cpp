@@ -69,11 +69,7 @@ TF_MensagemPadrao::TF_MensagemPadrao(QWidget *parent) : QDialog(parent)
     connect(btnOk, &QPushButton::clicked, this, [this] { done(mrOk); });
     connect(btnNao, &QPushButton::clicked, this, [this] { done(mrNo); });
 
-    m_keyPreview = new KeyPreview(this, [this](QKeyEvent *e) {
-        bool consumed = false;
-        guard(this, [&] { consumed = !e->text().isEmpty() && FormKeyPress(e); });
-        return consumed;
-    });
+    m_keyPreview = installFormKeyPreview(this, this, {}, [this](QKeyEvent *e) { return FormKeyPress(e); });
 }
 
 void TF_MensagemPadrao::showEvent(QShowEvent *event)

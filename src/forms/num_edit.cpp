@@ -5,6 +5,7 @@
 #include "platform/sound.h"
 
 #include <QFocusEvent>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
@@ -38,7 +39,7 @@ TNumEdit::TNumEdit(QWidget *parent) : QLineEdit(parent)
 {
     QLineEdit::setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setText(fixedText(0, m_decimals));
-    setExitCheck(this, [this] { return checkRange(); });
+    addExitCheck(this, [this] { return checkRange(); });
 }
 
 double TNumEdit::parseValue(const QString &text)
@@ -145,11 +146,31 @@ void TNumEdit::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
     const Qt::FocusReason reason = event->reason();
-    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+    // A pop-up closing, or the window becoming active again with the edit still entered,
+    // gives the focus back without entering the edit. The window's first activation (the
+    // edit is its first control) enters it like any other focus move.
+    if (reason == Qt::PopupFocusReason || (reason == Qt::ActiveWindowFocusReason && m_entered))
         return;
+    m_entered = true;
     setText(fixedText(Value(), m_decimals));
     selectAll();
     m_selectOnClick = reason == Qt::MouseFocusReason;
+}
+
+void TNumEdit::focusOutEvent(QFocusEvent *event)
+{
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+        m_entered = false;
+    QLineEdit::focusOutEvent(event);
+}
+
+void TNumEdit::hideEvent(QHideEvent *event)
+{
+    // A window shown again (a dialog run once more) enters its first control anew.
+    if (!event->spontaneous())
+        m_entered = false;
+    QLineEdit::hideEvent(event);
 }
 
 void TNumEdit::mousePressEvent(QMouseEvent *event)

@@ -62,6 +62,8 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
@@ -75,6 +77,7 @@ private:
     bool m_showSeparator = true;
     bool m_ctl3d = true;
     bool m_selectOnClick = false;
+    bool m_entered = false;   // focused by a focus move and not left since
 };
 
 } // namespace station

@@ -74,6 +74,7 @@ class WindowPrompts : public PromptService {
 public:
     PromptAnswer ask(const Prompt &original) override
     {
+        Q_ASSERT_X(isUiThread(), "WindowPrompts::ask", "windows are shown from the UI thread only (askPrompt)");
         const Prompt p = withLineBreaks(original);
         if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
             qWarning("%s", qPrintable(p.text));

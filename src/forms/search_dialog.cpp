@@ -1,5 +1,6 @@
 #include "forms/search_dialog.h"
 
+#include "core/prompts.h"
 #include "core/text.h"
 #include "db/result_model.h"
 #include "forms/guard.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QShowEvent>
 #include <QTableView>
 #include <QToolBar>
@@ -45,6 +47,61 @@ bool isRowId(const QString &name)
     return name.compare(QStringLiteral("ROWID"), Qt::CaseInsensitive) == 0;
 }
 
+// Server type numbers of the date and time columns.
+constexpr unsigned kDateOid = 1082;
+constexpr unsigned kTimeOid = 1083;
+constexpr unsigned kTimestampOid = 1114;
+constexpr unsigned kTimestampTzOid = 1184;
+
+// A word compared as typed with a number, date or time column: the value the server reads
+// and its type, or an empty value with the operator's message when the word cannot be one.
+struct TypedWord {
+    QString value;    // in the server's own notation (numbers with ".", ISO dates)
+    QString type;     // the cast applied to the bound text
+    QString refusal;  // why the word was refused
+};
+
+TypedWord typedWord(const db::Column &column, const QString &word)
+{
+    TypedWord t;
+    const QString name = column.name;
+    if (column.kind == db::ColumnKind::Number) {
+        static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
+        if (number.match(word).hasMatch()) {
+            t.value = QString(word).replace(QLatin1Char(','), QLatin1Char('.'));
+            t.type = QStringLiteral("numeric");
+        } else {
+            t.refusal = QStringLiteral("Valor inválido para a pesquisa: informe um número para a coluna \"%1\".").arg(name);
+        }
+        return t;
+    }
+    if (column.typeOid == kTimeOid) {
+        for (const QString &format : {QStringLiteral("HH:mm:ss"), QStringLiteral("HH:mm")}) {
+            const QTime time = QTime::fromString(word, format);
+            if (time.isValid()) {
+                t.value = time.toString(QStringLiteral("HH:mm:ss"));
+                t.type = QStringLiteral("time");
+                return t;
+            }
+        }
+        t.refusal = QStringLiteral("Valor inválido para a pesquisa: informe uma hora (hh:mm) para a coluna \"%1\".").arg(name);
+        return t;
+    }
+    // Dates and date-times: the station's date format, with an optional time.
+    for (const QString &format : {QStringLiteral("dd/MM/yyyy HH:mm:ss"), QStringLiteral("dd/MM/yyyy HH:mm"),
+                                  QStringLiteral("dd/MM/yyyy")}) {
+        const QDateTime at = QDateTime::fromString(word, format);
+        if (at.isValid()) {
+            const bool dateOnly = column.typeOid == kDateOid && at.time() == QTime(0, 0);
+            t.value = at.toString(dateOnly ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            t.type = dateOnly ? QStringLiteral("date") : QStringLiteral("timestamp");
+            return t;
+        }
+    }
+    t.refusal = QStringLiteral("Valor inválido para a pesquisa: informe uma data (dd/mm/aaaa) para a coluna \"%1\".").arg(name);
+    return t;
+}
+
 } // namespace
 
 const QStringList &TF_PesquisaGlobal5::comparisons()
@@ -58,6 +115,7 @@ const QStringList &TF_PesquisaGlobal5::comparisons()
 
 TF_PesquisaGlobal5 *TF_PesquisaGlobal5::instance()
 {
+    Q_ASSERT_X(isUiThread(), "TF_PesquisaGlobal5::instance", "the search windows are reached from the UI thread only");
     return theInstance;
 }
 
@@ -78,14 +136,9 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent, const QString &connectio
     ToolBar1 = addDialogToolBar(this, outer, Panel_ToolBar);
 
     auto makeButton = [this](const QString &name, const QString &caption, const QString &hint) {
-        auto *b = new QToolButton(ToolBar1);
-        b->setObjectName(name);
-        b->setText(caption);
-        b->setToolTip(hint);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setAutoRaise(true);
-        b->setFixedHeight(26);
-        m_toolActions.insert(b, ToolBar1->addWidget(b));
+        QAction *placed = nullptr;
+        QToolButton *b = addToolBarButton(ToolBar1, name, caption, hint, nullptr, &placed);
+        m_toolActions.insert(b, placed);
         return b;
     };
     B_OK = makeButton(QStringLiteral("B_OK"), QStringLiteral("&OK"), QString());
@@ -307,23 +360,30 @@ void TF_PesquisaGlobal5::B_CancelaClick()
 void TF_PesquisaGlobal5::B_LocalizaClick()
 {
     WaitCursor wait;
-    QStringList &sql = Q_Pesquisa.sql();
-    const int where = int(sql.indexOf(kWhereMarker));
-    const int order = int(sql.indexOf(kOrderMarker));
-    if (where < 0 || order < where)
-        return;
-    for (int i = where; i < order; ++i)
-        sql.removeAt(where);
-    sql.insert(where, kWhereMarker);
-
     // The column: always by its name in double quotes.
     const QString serverName = ComboBox1->currentData().toString();
     const int index = Q_Pesquisa.result().columnIndex(serverName);
-    const bool isText = index >= 0 && Q_Pesquisa.result().columns().at(index).kind == db::ColumnKind::Text;
+    const db::Column columnInfo = index >= 0 ? Q_Pesquisa.result().columns().at(index) : db::Column();
+    const bool isText = index >= 0 && columnInfo.kind == db::ColumnKind::Text;
     const QString column = quoted(serverName);
     const QString asText = isText ? column : QStringLiteral("CAST(%1 AS text)").arg(column);
 
     QString word = txt::trim(Word_Search->text());
+    const QString comparison = ComboBox2->currentText();
+    const bool ordering = comparisons().indexOf(comparison) >= comparisons().indexOf(QStringLiteral("="));
+    // Compared as typed with a number or date column, the word must be a number or a date:
+    // the operator is told so, and the list stays as it was.
+    TypedWord typed;
+    if (RadioIdentico->isChecked() && ordering && !isText && index >= 0
+        && (columnInfo.kind == db::ColumnKind::Number || columnInfo.kind == db::ColumnKind::DateTime)) {
+        typed = typedWord(columnInfo, word);
+        if (!typed.refusal.isEmpty()) {
+            wait.restore();
+            showWarning(typed.refusal);
+            return;
+        }
+    }
+
     QString expression;
     bool textual = true;
     if (RadioMaiuscula->isChecked()) {
@@ -333,11 +393,11 @@ void TF_PesquisaGlobal5::B_LocalizaClick()
         expression = QStringLiteral("Lower(%1)").arg(asText);
         word = word.toLower();
     } else {
-        expression = column;
+        // Other kinds of column (neither text, number nor date) compare as text.
+        expression = isText || !typed.type.isEmpty() || index < 0 ? column : asText;
         textual = isText;
     }
 
-    const QString comparison = ComboBox2->currentText();
     QString condition;
     QString value = word;
     const QString param = QLatin1Char(':') + kWordParam;
@@ -350,11 +410,24 @@ void TF_PesquisaGlobal5::B_LocalizaClick()
     } else if (comparison == QStringLiteral("Finalizado")) {
         condition = (textual ? expression : asText) + QStringLiteral(" LIKE ") + param;
         value = QLatin1Char('%') + word;
-    } else if (comparisons().contains(comparison)) {
+    } else if (ordering && !typed.type.isEmpty()) {
+        condition = expression + QLatin1Char(' ') + comparison
+            + QStringLiteral(" CAST(%1 AS %2)").arg(param, typed.type);
+        value = typed.value;
+    } else if (ordering) {
         condition = expression + QLatin1Char(' ') + comparison + QLatin1Char(' ') + param;
     } else {
         return;
     }
+
+    QStringList &sql = Q_Pesquisa.sql();
+    const int where = int(sql.indexOf(kWhereMarker));
+    const int order = int(sql.indexOf(kOrderMarker));
+    if (where < 0 || order < where)
+        return;
+    for (int i = where; i < order; ++i)
+        sql.removeAt(where);
+    sql.insert(where, kWhereMarker);
     sql.insert(where + 1, QStringLiteral("WHERE ") + condition);
     Q_Pesquisa.setParam(kWordParam, value);
     reopen();

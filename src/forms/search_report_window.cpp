@@ -1,5 +1,7 @@
 #include "forms/search_report_window.h"
 
+#include "core/prompts.h"
+
 namespace station {
 
 namespace {
@@ -22,6 +24,7 @@ TF_PesquisaGlobal5Report::~TF_PesquisaGlobal5Report()
 
 TF_PesquisaGlobal5Report *TF_PesquisaGlobal5Report::instance()
 {
+    Q_ASSERT_X(isUiThread(), "TF_PesquisaGlobal5Report::instance", "the search windows are reached from the UI thread only");
     return theInstance;
 }
 

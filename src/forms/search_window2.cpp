@@ -1,5 +1,7 @@
 #include "forms/search_window2.h"
 
+#include "core/prompts.h"
+
 namespace station {
 
 namespace {
@@ -22,6 +24,7 @@ TF_PesquisaGlobal2::~TF_PesquisaGlobal2()
 
 TF_PesquisaGlobal2 *TF_PesquisaGlobal2::instance()
 {
+    Q_ASSERT_X(isUiThread(), "TF_PesquisaGlobal2::instance", "the search windows are reached from the UI thread only");
     return theInstance;
 }
 

@@ -45,15 +45,8 @@ TF_Single_Form5::TF_Single_Form5(QWidget *parent) : TF_Global_Form5(parent)
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { PopupMenu3->popup(mapToGlobal(at)); });
 
-    m_keyPreview = new KeyPreview(this, [this](QKeyEvent *e) {
-        bool consumed = false;
-        guard(this, [&] {
-            consumed = FormKeyDown(e);
-            if (!consumed && !e->text().isEmpty())
-                consumed = FormKeyPress(e);
-        });
-        return consumed;
-    });
+    m_keyPreview = installFormKeyPreview(this, this, [this](QKeyEvent *e) { return FormKeyDown(e); },
+                                         [this](QKeyEvent *e) { return FormKeyPress(e); });
 }
 
 TF_Single_Form5::~TF_Single_Form5()

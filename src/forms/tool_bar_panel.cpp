@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QFrame>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace station {
 
@@ -41,6 +42,24 @@ QToolBar *addDialogToolBar(QWidget *owner, QBoxLayout *outer, QFrame *&panel)
     layout->addWidget(bar);
     outer->addWidget(panel);
     return bar;
+}
+
+QToolButton *addToolBarButton(QToolBar *bar, const QString &name, const QString &caption,
+                              const QString &hint, QAction *before, QAction **placed)
+{
+    auto *button = new QToolButton(bar);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setStatusTip(hint);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoRaise(true);
+    button->setFixedHeight(26);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QAction *action = before ? bar->insertWidget(before, button) : bar->addWidget(button);
+    if (placed)
+        *placed = action;
+    return button;
 }
 
 } // namespace station

@@ -4,9 +4,11 @@
 
 #include <QString>
 
+class QAction;
 class QBoxLayout;
 class QFrame;
 class QToolBar;
+class QToolButton;
 class QWidget;
 
 namespace station {
@@ -18,5 +20,12 @@ QToolBar *newToolBar(QWidget *panel, const QString &styleSheet);
 
 // The dialogs' panel: bold navy flat buttons; added to `outer`. Returns the tool bar and sets `panel`.
 QToolBar *addDialogToolBar(QWidget *owner, QBoxLayout *outer, QFrame *&panel);
+
+// A tool-bar button (text only, 26 pixels high, never focused) named `name` with `caption`
+// ("&Imprime") and `hint`, placed before `before` (at the end when nullptr). `placed`
+// receives the tool bar's action of the button (hide the button through it).
+QToolButton *addToolBarButton(QToolBar *bar, const QString &name, const QString &caption,
+                              const QString &hint, QAction *before = nullptr,
+                              QAction **placed = nullptr);
 
 } // namespace station

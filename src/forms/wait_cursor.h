@@ -15,10 +15,13 @@ public:
             m_set = true;
         }
     }
-    ~WaitCursor()
+    ~WaitCursor() { restore(); }
+    // Restores the cursor before the scope ends (before a message, say).
+    void restore()
     {
         if (m_set)
             QApplication::restoreOverrideCursor();
+        m_set = false;
     }
     WaitCursor(const WaitCursor &) = delete;
     WaitCursor &operator=(const WaitCursor &) = delete;

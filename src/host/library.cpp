@@ -3,6 +3,7 @@
 #include "core/text.h"
 #include "db/data_module.h"
 #include "db/u_vorda.h"
+#include "forms/form_hooks.h"
 #include "forms/prompts.h"
 #include "host/saida_producao.h"
 #include "errors/error_window.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QPointer>
+#include <QVector>
 #include <memory>
 
 namespace station {
@@ -31,7 +33,10 @@ struct State {
     QPointer<QWidget> pesquisaGlobal5Report;
     QPointer<QWidget> erro;
     TDataModule_Library *dataModule = nullptr;
+    // The login window while it exists (the latest opened), and every login window opened
+    // without waiting that still exists: LibExit releases them all.
     QPointer<TF_ImpressaoEtiquetasLogin> login;
+    QVector<QPointer<TF_ImpressaoEtiquetasLogin>> modelessLogins;
     std::function<QDateTime()> clock;
 };
 
@@ -128,7 +133,7 @@ void Library::ExLogin(bool modal)
     ensureStarted();
     State &s = state();
     // 1. The login window, owned by the application.
-    auto *login = new TF_ImpressaoEtiquetasLogin(nullptr);
+    TF_ImpressaoEtiquetasLogin *login = createForm<TF_ImpressaoEtiquetasLogin>(nullptr);
     s.login = login;
     try {
         // 2. The two clocks (a connection that was never synchronised logs in by itself).
@@ -136,7 +141,10 @@ void Library::ExLogin(bool modal)
         const QDateTime server = DataHoraServidor();
         const QDateTime local = localNow();
         if (!modal) {
-            // 4. Shown without waiting; no clock comparison.
+            // 4. Shown without waiting; no clock comparison. The window stays until LibExit
+            //    (a later call opens another one beside it).
+            s.modelessLogins.removeAll(nullptr);
+            s.modelessLogins.append(login);
             login->show();
             return;
         }
@@ -163,6 +171,9 @@ void Library::LibExit()
     if (!s.started)
         return;
     destroy(s.login);
+    for (QPointer<TF_ImpressaoEtiquetasLogin> &login : s.modelessLogins)
+        destroy(login);
+    s.modelessLogins.clear();
     destroy(s.pesquisaGlobal);
     destroy(s.pesquisaGlobal2);
     destroy(s.pesquisaGlobal5);

@@ -111,6 +111,9 @@ private slots:
     void databaseErrorShowsServerWording();
     void wordingFromTheMessageTable();
     void withoutServerTheRawTextIsShown();
+    void wordingInput_data();
+    void wordingInput();
+    void neverLogsInToWordAnError();
     void silentAbortShowsNothing();
     void accountingErrorListsInconsistencies_data();
     void accountingErrorListsInconsistencies();
@@ -127,11 +130,12 @@ void ErrorWindowTest::databaseErrorShowsServerWording()
     modal.next<TF_Erro>([&](TF_Erro *w) {
         QCOMPARE(w->windowTitle(), QStringLiteral("Mensagem"));
         raw = w->sMensagemTecnica;
-        const QString expected = base().exec(QStringLiteral("SELECT pkg_erro.mensagem_erro(:e)"),
-                                             {{QStringLiteral("e"), raw}}).value(0, 0).toString();
-        QVERIFY(expected.startsWith(QStringLiteral("Registro já cadastrado")));
+        // The operator reads the Portuguese wording only; the server's English detail stays in
+        // the technical text.
+        const QString expected = QStringLiteral("Registro já cadastrado (empresa_pkey).");
         QCOMPARE(w->Memo1->toPlainText(), expected);
         QVERIFY(raw.contains(QStringLiteral("duplicate key value")));
+        QVERIFY(raw.contains(QStringLiteral("DETAIL: Key (codigo_empresa)=(1) already exists.")));
         QVERIFY(raw.contains(QStringLiteral("SQLSTATE: 23505")));
         w->CopiarInformacoesTecnicas1->trigger();
         QCOMPARE(QApplication::clipboard()->text(),
@@ -178,6 +182,61 @@ void ErrorWindowTest::withoutServerTheRawTextIsShown()
     });
     other.Translate(nullptr, QStringLiteral("Porta COM9 não encontrada"));
     QVERIFY2(modal.allDone(), qPrintable(modal.report()));
+}
+
+void ErrorWindowTest::wordingInput_data()
+{
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("detail and state") << "duplicate key value violates unique constraint \"x\"\n"
+                                         "DETAIL: Key (a)=(1) already exists.\nSQLSTATE: 23505"
+                                      << "duplicate key value violates unique constraint \"x\"";
+    QTest::newRow("hint") << "erro\nHINT: No function matches." << "erro";
+    QTest::newRow("own lines stay") << "Caixa já estornada!\nVerifique a etiqueta." << "Caixa já estornada!\nVerifique a etiqueta.";
+    QTest::newRow("plain") << "Porta COM9 não encontrada" << "Porta COM9 não encontrada";
+}
+
+void ErrorWindowTest::wordingInput()
+{
+    QFETCH(QString, error);
+    QFETCH(QString, sent);
+    QCOMPARE(TF_Erro::wordingInput(error), sent);
+}
+
+// With the connection not open (the library never synchronised), the error window shows the
+// raw text at once and never logs in, even when a direct login would succeed.
+void ErrorWindowTest::neverLogsInToWordAnError()
+{
+    m_db->ensureLoginRole(QStringLiteral("teste_erro"), QStringLiteral("err0"));
+    struct Environment {
+        ~Environment()
+        {
+            for (const char *v : {"HOST", "PORT", "NAME", "USER", "PASSWORD"})
+                qunsetenv(QByteArray("STATION_DATABASE_") + v);
+        }
+    } environment;
+    qputenv("STATION_DATABASE_HOST", testsupport::TestDatabase::host().toUtf8());
+    qputenv("STATION_DATABASE_PORT", testsupport::TestDatabase::port().toUtf8());
+    qputenv("STATION_DATABASE_NAME", m_db->name().toUtf8());
+    qputenv("STATION_DATABASE_USER", "teste_erro");
+    qputenv("STATION_DATABASE_PASSWORD", "err0");
+    db::Connection closed(QStringLiteral("Fechada"));
+    TF_Erro other(nullptr, QStringLiteral("Fechada"));
+    testsupport::ScriptedPrompts prompts;
+    testsupport::ModalHelper modal;
+    const QString raw = QStringLiteral("duplicate key value violates unique constraint \"empresa_pkey\"");
+    modal.next<TF_Erro>([&](TF_Erro *w) {
+        QCOMPARE(w->Memo1->toPlainText(), raw);
+        w->SpeedButton1->click();
+    });
+    other.Translate(nullptr, raw);
+    QVERIFY2(modal.allDone(), qPrintable(modal.report()));
+    QVERIFY(!closed.isOpen());
+    // An accounting error cannot be listed without the connection: shown as it came.
+    other.Translate(nullptr, QStringLiteral("CTB_ONLINE: falha"));
+    QVERIFY(!closed.isOpen());
+    QCOMPARE(prompts.count(), 1);
+    QCOMPARE(prompts.last().text, QStringLiteral("CTB_ONLINE: falha"));
 }
 
 void ErrorWindowTest::silentAbortShowsNothing()

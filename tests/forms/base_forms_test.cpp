@@ -3,8 +3,11 @@
 // first, and the enter/exit events of the controls.
 
 #include "core/abort.h"
+#include "core/error.h"
+#include "errors/error_window.h"
 #include "forms/control_events.h"
 #include "forms/filter_form.h"
+#include "forms/form_hooks.h"
 #include "forms/global_form.h"
 #include "forms/login_form.h"
 #include "forms/modal_result.h"
@@ -81,6 +84,38 @@ public:
     }
 };
 
+// A window that overrides the creation and destruction hooks and records them.
+template <class Base>
+class Hooked : public Base {
+public:
+    Hooked(QStringList &log, bool failCreate = false, bool failDestroy = false)
+        : m_log(log), m_failCreate(failCreate), m_failDestroy(failDestroy)
+    {
+        m_log << QStringLiteral("constructed");
+    }
+    ~Hooked() override { m_log << QStringLiteral("destructed"); }
+
+    void FormCreate() override
+    {
+        // The whole window exists: its own members are reachable.
+        m_log << QStringLiteral("FormCreate ") + m_name;
+        if (m_failCreate)
+            throw Error(QStringLiteral("Falha ao criar a tela"));
+    }
+    void FormDestroy() override
+    {
+        m_log << QStringLiteral("FormDestroy ") + m_name;
+        if (m_failDestroy)
+            throw Error(QStringLiteral("Falha ao liberar a tela"));
+    }
+
+private:
+    QStringList &m_log;
+    bool m_failCreate;
+    bool m_failDestroy;
+    QString m_name = QStringLiteral("derived");
+};
+
 } // namespace
 
 class BaseFormsTest : public QObject {
@@ -98,6 +133,14 @@ private slots:
     void exitHandlerThatStopsKeepsTheFocus();
     void enterDoesNotFireWhenTheWindowComesBack();
     void loginPasswordIsLowerCase();
+    void derivedCreationAndDestructionHooksRun_data();
+    void derivedCreationAndDestructionHooksRun();
+    void failedFormCreateFailsTheCreation_data();
+    void failedFormCreateFailsTheCreation();
+    void failedFormDestroyGoesToTheErrorWindow();
+    void filterOkRunsExitHandlingOfAnInactiveDialog_data();
+    void filterOkRunsExitHandlingOfAnInactiveDialog();
+    void keyPreviewFollowsControlsAddedLater();
     void screenshots();
 };
 
@@ -326,6 +369,168 @@ void BaseFormsTest::loginPasswordIsLowerCase()
     // Enter in the password (the last control) goes back to the user name.
     pressEnter();
     QCOMPARE(QApplication::focusWidget(), w.Edit1);
+}
+
+void BaseFormsTest::derivedCreationAndDestructionHooksRun_data()
+{
+    QTest::addColumn<bool>("filter");
+    QTest::addColumn<bool>("local");
+    QTest::newRow("TF_Single_Form5, createForm") << false << false;
+    QTest::newRow("TF_Single_Form5, Created") << false << true;
+    QTest::newRow("TFilter5, createForm") << true << false;
+    QTest::newRow("TFilter5, Created") << true << true;
+}
+
+void BaseFormsTest::derivedCreationAndDestructionHooksRun()
+{
+    QFETCH(bool, filter);
+    QFETCH(bool, local);
+    QStringList log;
+    const QStringList created{QStringLiteral("constructed"), QStringLiteral("FormCreate derived")};
+    if (local) {
+        if (filter) {
+            Created<Hooked<TFilter5>> w(log);
+            QCOMPARE(log, created);
+        } else {
+            Created<Hooked<TF_Single_Form5>> w(log);
+            QCOMPARE(log, created);
+            showActive(w);   // showing does not run FormCreate again
+            QCOMPARE(log, created);
+        }
+    } else {
+        std::unique_ptr<QDialog> w(filter ? static_cast<QDialog *>(createForm<Hooked<TFilter5>>(log))
+                                          : static_cast<QDialog *>(createForm<Hooked<TF_Single_Form5>>(log)));
+        QCOMPARE(log, created);
+        showActive(*w);
+        QCOMPARE(log, created);
+    }
+    const QStringList whole = created + QStringList{QStringLiteral("FormDestroy derived"), QStringLiteral("destructed")};
+    QCOMPARE(log, whole);
+}
+
+void BaseFormsTest::failedFormCreateFailsTheCreation_data()
+{
+    QTest::addColumn<bool>("filter");
+    QTest::newRow("TF_Single_Form5") << false;
+    QTest::newRow("TFilter5") << true;
+}
+
+void BaseFormsTest::failedFormCreateFailsTheCreation()
+{
+    QFETCH(bool, filter);
+    testsupport::ScriptedPrompts prompts;
+    QStringList log;
+    QString failure;
+    try {
+        if (filter)
+            delete createForm<Hooked<TFilter5>>(log, true);
+        else
+            delete createForm<Hooked<TF_Single_Form5>>(log, true);
+        QFAIL("the creation did not fail");
+    } catch (const Error &e) {
+        failure = e.message();
+    }
+    // The creator has the error; nothing was shown; the window is gone without FormDestroy.
+    QCOMPARE(failure, QStringLiteral("Falha ao criar a tela"));
+    QVERIFY(prompts.isEmpty());
+    QCOMPARE(log, (QStringList{QStringLiteral("constructed"), QStringLiteral("FormCreate derived"),
+                               QStringLiteral("destructed")}));
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY(!w->inherits("station::TF_Single_Form5") && !w->inherits("station::TFilter5"));
+}
+
+void BaseFormsTest::failedFormDestroyGoesToTheErrorWindow()
+{
+    TF_Erro erro(nullptr, QStringLiteral("Sem_Conexao"));
+    QStringList log;
+    testsupport::ModalHelper modal;
+    modal.next<TF_Erro>([&](TF_Erro *e) {
+        QCOMPARE(e->Memo1->toPlainText(), QStringLiteral("Falha ao liberar a tela"));
+        e->SpeedButton1->click();
+    });
+    auto *w = createForm<Hooked<TF_Single_Form5>>(log, false, true);
+    delete w;   // the error does not escape the destruction
+    QVERIFY2(modal.allDone(), qPrintable(modal.report()));
+    QCOMPARE(log.mid(2), (QStringList{QStringLiteral("FormDestroy derived"), QStringLiteral("destructed")}));
+}
+
+void BaseFormsTest::filterOkRunsExitHandlingOfAnInactiveDialog_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("exit handling passes: the dialog closes") << true;
+    QTest::newRow("exit handling stops: the dialog stays") << false;
+}
+
+// The dialog is not the active window (another window took the focus) when "&OK" is clicked:
+// its active control still runs its exit handling first.
+void BaseFormsTest::filterOkRunsExitHandlingOfAnInactiveDialog()
+{
+    QFETCH(bool, accept);
+    testsupport::ScriptedPrompts prompts;
+    TFilter5 w;
+    Controls<TFilter5> c(w);
+    QStringList events;
+    onExit(c.e2, [&] {
+        events << QStringLiteral("exit e2:") + c.e2->text();
+        if (!accept)
+            Abort();
+    });
+    showActive(w);
+    c.e2->setFocus();
+    QTest::keyClicks(c.e2, QStringLiteral("123"));
+    QWidget other;
+    auto *edit = new QLineEdit(&other);
+    showActive(other);
+    edit->setFocus();
+    QVERIFY(!w.isActiveWindow());
+
+    w.setResult(-1);
+    w.SpeedButton2->click();
+    QCOMPARE(events, QStringList{QStringLiteral("exit e2:123")});
+    QCOMPARE(w.isVisible(), !accept);
+    QCOMPARE(w.result(), accept ? int(mrOk) : -1);
+    if (!accept) {
+        // The control is still the dialog's focus, and leaves once its check passes.
+        QCOMPARE(w.focusWidget(), c.e2);
+        QCOMPARE(activeControl(&w), c.e2);
+        showActive(w);
+        QCOMPARE(QApplication::focusWidget(), c.e2);
+    }
+}
+
+void BaseFormsTest::keyPreviewFollowsControlsAddedLater()
+{
+    TF_Single_Form5 w;
+    Controls<TF_Single_Form5> c(w);
+    showActive(w);
+    // A control added to the open window, and a panel of controls moved in from elsewhere.
+    auto *added = new QLineEdit(w.clientArea());
+    w.clientArea()->layout()->addWidget(added);
+    QWidget elsewhere;
+    auto *panel = new QWidget(&elsewhere);
+    auto *inner = new QLineEdit(panel);
+    new QVBoxLayout(panel);
+    panel->layout()->addWidget(inner);
+    panel->setParent(w.clientArea());
+    w.clientArea()->layout()->addWidget(panel);
+    panel->show();
+    added->show();
+    QWidget::setTabOrder(c.e3, added);
+    QWidget::setTabOrder(added, inner);
+    added->setFocus();
+    pressEnter();
+    QCOMPARE(QApplication::focusWidget(), inner);
+    pressEnter();   // the last control: back to the first
+    QCOMPARE(QApplication::focusWidget(), c.e1);
+    // A control taken out of the window is no longer previewed by it.
+    inner->setParent(&elsewhere);
+    elsewhere.show();
+    inner->show();
+    showActive(elsewhere);
+    inner->setFocus();
+    QTest::keyClicks(inner, QStringLiteral("a"));
+    QTest::keyClick(inner, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), inner);
 }
 
 void BaseFormsTest::screenshots()

@@ -3,7 +3,9 @@
 
 #include "core/text.h"
 #include "forms/control_events.h"
+#include "forms/filter_form.h"
 #include "forms/num_edit.h"
+#include "forms/single_form.h"
 #include "platform/sound.h"
 #include "support/modal_helper.h"
 
@@ -77,6 +79,10 @@ private slots:
     void rangeCheckOnLeaving_data();
     void rangeCheckOnLeaving();
     void outOfRangeWithoutHandlerBeeps();
+    void addedExitCheckKeepsTheRangeCheck_data();
+    void addedExitCheckKeepsTheRangeCheck();
+    void firstControlOfAnOpeningWindowIsEntered_data();
+    void firstControlOfAnOpeningWindowIsEntered();
     void settingValueAndDecimals();
     void unfocusedPainting();
 };
@@ -279,6 +285,86 @@ void NumEditTest::outOfRangeWithoutHandlerBeeps()
     QTest::mouseClick(w.after, Qt::LeftButton);
     QVERIFY(w.edit->hasFocus());
     QCOMPARE(beepCount(), 1);
+}
+
+void NumEditTest::addedExitCheckKeepsTheRangeCheck_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("windowAccepts");
+    QTest::addColumn<bool>("leaves");
+    QTest::addColumn<int>("windowChecks");   // how often the window's own check ran
+    QTest::newRow("out of range: the range check refuses first") << 11.0 << true << false << 0;
+    QTest::newRow("in range, the window accepts") << 5.0 << true << true << 1;
+    QTest::newRow("in range, the window refuses") << 5.0 << false << false << 1;
+}
+
+void NumEditTest::addedExitCheckKeepsTheRangeCheck()
+{
+    QFETCH(double, value);
+    QFETCH(bool, windowAccepts);
+    QFETCH(bool, leaves);
+    QFETCH(int, windowChecks);
+    Window w;
+    w.edit->setMinValue(1);
+    w.edit->setMaxValue(10);
+    int checks = 0, outOfRange = 0, exits = 0;
+    addExitCheck(w.edit, [&] {
+        ++checks;
+        return windowAccepts;
+    });
+    onExit(w.edit, [&] { ++exits; });
+    w.edit->OnOutOfRange = [&](TNumEdit *) { ++outOfRange; };
+    w.edit->setFocus();
+    w.edit->setValue(value);
+    QTest::keyClick(w.edit, Qt::Key_Tab);
+    QCOMPARE(w.edit->hasFocus(), !leaves);
+    QCOMPARE(w.after->hasFocus(), leaves);
+    QCOMPARE(checks, windowChecks);
+    QCOMPARE(outOfRange, value > 10 ? 1 : 0);
+    QCOMPARE(exits, leaves ? 1 : 0);
+}
+
+void NumEditTest::firstControlOfAnOpeningWindowIsEntered_data()
+{
+    QTest::addColumn<bool>("filter");
+    QTest::newRow("TFilter5") << true;
+    QTest::newRow("TF_Single_Form5") << false;
+}
+
+// A window whose first control is a numeric edit: opening it puts the focus there, which
+// enters the edit (its text rewritten with its decimals and selected), every time it opens.
+void NumEditTest::firstControlOfAnOpeningWindowIsEntered()
+{
+    QFETCH(bool, filter);
+    std::unique_ptr<QDialog> window(filter ? static_cast<QDialog *>(new TFilter5)
+                                           : static_cast<QDialog *>(new TF_Single_Form5));
+    QWidget *area = filter ? static_cast<TFilter5 *>(window.get())->clientArea()
+                           : static_cast<TF_Single_Form5 *>(window.get())->clientArea();
+    auto *layout = new QVBoxLayout(area);
+    auto *edit = new TNumEdit(area);
+    edit->setObjectName(QStringLiteral("edtQuantidade"));
+    edit->setDecimals(3);
+    auto *other = new QLineEdit(area);
+    layout->addWidget(edit);
+    layout->addWidget(other);
+    for (const QString typed : {QStringLiteral("1.5"), QStringLiteral("27")}) {
+        testsupport::ModalHelper modal;
+        modal.next([&](QWidget *) {
+            QVERIFY(edit->hasFocus());
+            QCOMPARE(edit->text(), typed == QStringLiteral("1.5") ? QStringLiteral("0.000")
+                                                                  : QStringLiteral("1.500"));
+            QCOMPARE(edit->selectedText(), edit->text());
+            resetBeepCount();
+            typeKeys(edit, typed);
+            QCOMPARE(edit->text(), typed);
+            QCOMPARE(beepCount(), 0);
+            if (typed == QStringLiteral("1.5"))
+                edit->setValue(1.5);
+            window->close();
+        });
+        window->exec();
+        QVERIFY2(modal.allDone(), qPrintable(modal.report()));
+    }
 }
 
 void NumEditTest::settingValueAndDecimals()

@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 
 using namespace station;
 
@@ -77,6 +78,8 @@ private slots:
     void sortingKeepsTheSearch();
     void rowIdIsNeitherListedNorShown();
     void refusedSearchEmptiesTheListAndReports();
+    void identicalComparisonWithNumbersAndDates_data();
+    void identicalComparisonWithNumbersAndDates();
     void keysSearchAndChoose();
     void singleStyleListsOnly();
 };
@@ -266,28 +269,104 @@ void SearchDialogTest::rowIdIsNeitherListedNorShown()
 
 void SearchDialogTest::refusedSearchEmptiesTheListAndReports()
 {
+    // A statement over a view that goes away while the dialog is open: the search's statement
+    // is refused by the database.
+    m_db->exec(QStringLiteral("CREATE VIEW produto_some AS SELECT * FROM produto_pesquisa"));
+    const QString sql = QStringLiteral("SELECT codigo \"Código\", descricao \"Descrição\" FROM produto_some");
     testsupport::ScriptedPrompts prompts;
     testsupport::ModalHelper modal;
     modal.next<TF_PesquisaGlobal5>([&](TF_PesquisaGlobal5 *d) {
-        d->ComboBox1->setCurrentText(QStringLiteral("Código"));
-        d->ComboBox2->setCurrentText(QStringLiteral("="));
-        d->RadioIdentico->setChecked(true);
-        d->Word_Search->setText(QStringLiteral("abc"));
+        m_db->exec(QStringLiteral("DROP VIEW produto_some"));
+        d->Word_Search->setText(QStringLiteral("pic"));
         d->B_Localiza->click();
         QVERIFY(d->isVisible());
         QCOMPARE(d->DBGrid1->model()->rowCount(), 0);
         QCOMPARE(QApplication::overrideCursor(), nullptr);
         QCOMPARE(prompts.count(), 1);
-        QVERIFY2(prompts.last().text.contains(QStringLiteral("integer")), qPrintable(prompts.last().text));
+        QVERIFY2(prompts.last().text.contains(QStringLiteral("produto_some")), qPrintable(prompts.last().text));
         // The dialog goes on working.
-        d->RadioMaiuscula->setChecked(true);
+        m_db->exec(QStringLiteral("CREATE VIEW produto_some AS SELECT * FROM produto_pesquisa"));
+        d->ComboBox1->setCurrentText(QStringLiteral("Código"));
         d->ComboBox2->setCurrentText(QStringLiteral("Contendo"));
         d->Word_Search->setText(QStringLiteral("0"));
         d->B_Localiza->click();
     });
-    const QVariant result = m_dialog->Open(kProducts, 2, 2, 3, pgWordSearch, QString());
+    const QVariant result = m_dialog->Open(sql, 2, 2, 3, pgWordSearch, QString());
     QVERIFY2(modal.allDone(), qPrintable(modal.report()));
     QCOMPARE(result.toString(), QStringLiteral("PICANHA"));
+    m_db->exec(QStringLiteral("DROP VIEW produto_some"));
+}
+
+void SearchDialogTest::identicalComparisonWithNumbersAndDates_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("comparison");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QList<int>>("codes");     // rows listed (one row: chosen at once)
+    QTest::addColumn<QString>("refusal");      // the operator's message when refused
+    const QString number = QStringLiteral("informe um número para a coluna \"Código\"");
+    const QString date = QStringLiteral("informe uma data (dd/mm/aaaa) para a coluna \"Data\"");
+    QTest::newRow("number column, a word") << "Código" << "=" << "abc" << QList<int>{} << number;
+    QTest::newRow("number column, number and letters") << "Código" << "<>" << "10a" << QList<int>{} << number;
+    QTest::newRow("number column, two separators") << "Código" << "=" << "1.2.3" << QList<int>{} << number;
+    QTest::newRow("number column, equal") << "Código" << "=" << "10" << QList<int>{10} << QString();
+    QTest::newRow("number column, decimal comma") << "Código" << ">=" << "3,5" << QList<int>{10, 4} << QString();
+    QTest::newRow("number column, decimal point") << "Código" << "<" << "2.5" << QList<int>{2, 1} << QString();
+    QTest::newRow("number column, negative") << "Código" << "<=" << "-1" << QList<int>{} << QString();
+    QTest::newRow("date column, a word") << "Data" << "=" << "ontem" << QList<int>{} << date;
+    QTest::newRow("date column, ISO text") << "Data" << "=" << "2026-01-15" << QList<int>{} << date;
+    QTest::newRow("date column, no such day") << "Data" << "=" << "31/02/2026" << QList<int>{} << date;
+    QTest::newRow("date column, equal") << "Data" << "=" << "15/01/2026" << QList<int>{10} << QString();
+    QTest::newRow("date column, with a time") << "Data" << ">" << "09/01/2026 12:00" << QList<int>{10} << QString();
+    QTest::newRow("date column, before") << "Data" << "<" << "08/01/2026" << QList<int>{2, 1} << QString();
+}
+
+// "&Idêntico" with a comparison compares the column with the word as a value of the column's
+// kind: a word that is no number (or date) tells the operator so and leaves the list as it was.
+void SearchDialogTest::identicalComparisonWithNumbersAndDates()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, comparison);
+    QFETCH(QString, word);
+    QFETCH(QList<int>, codes);
+    QFETCH(QString, refusal);
+    const QString sql = QStringLiteral("SELECT codigo \"Código\", descricao \"Descrição\", "
+                                       "DATE '2026-01-05' + codigo \"Data\" FROM produto_pesquisa");
+    testsupport::ScriptedPrompts prompts;
+    testsupport::ModalHelper modal;
+    modal.next<TF_PesquisaGlobal5>([&](TF_PesquisaGlobal5 *d) {
+        d->ComboBox1->setCurrentText(column);
+        d->ComboBox2->setCurrentText(comparison);
+        d->RadioIdentico->setChecked(true);
+        d->Word_Search->setText(word);
+        const QStringList before = d->Q_Pesquisa.sql();
+        d->B_Localiza->click();
+        if (codes.size() == 1)
+            return;   // chosen at once
+        QVERIFY(d->isVisible());
+        if (!refusal.isEmpty()) {
+            QCOMPARE(prompts.count(), 1);
+            QCOMPARE(prompts.last().style, PromptStyle::Warning);
+            QVERIFY2(prompts.last().text.contains(refusal), qPrintable(prompts.last().text));
+            QCOMPARE(d->Q_Pesquisa.sql(), before);
+            QCOMPARE(codesShown(d).size(), 5);   // the list as it was
+        } else {
+            QVERIFY2(prompts.isEmpty(), qPrintable(prompts.texts().join(QLatin1Char('|'))));
+            QList<int> shown = codesShown(d);
+            std::sort(shown.begin(), shown.end());
+            QList<int> expected = codes;
+            std::sort(expected.begin(), expected.end());
+            QCOMPARE(shown, expected);
+        }
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        d->B_Cancela->click();
+    });
+    const QVariant result = m_dialog->Open(sql, 1, 2, 3, pgWordSearch, QString());
+    QVERIFY2(modal.allDone(), qPrintable(modal.report()));
+    if (codes.size() == 1)
+        QCOMPARE(result.toInt(), codes.first());
+    else
+        QVERIFY(result.isNull());
 }
 
 void SearchDialogTest::keysSearchAndChoose()

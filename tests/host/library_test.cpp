@@ -236,6 +236,24 @@ private slots:
         QVERIFY(!login);
     }
 
+    void everyModelessLoginIsReleased()
+    {
+        openHost({});
+        DBSync(nullptr, m_host, nullptr);
+        testsupport::ScriptedPrompts prompts;
+        Ex_F_ImpressaoEtiquetasLogin(nullptr, false);
+        QPointer<QWidget> first = Library::loginWindow();
+        Ex_F_ImpressaoEtiquetasLogin(nullptr, false);
+        QPointer<QWidget> second = Library::loginWindow();
+        QVERIFY(first && second && first != second);
+        first->close();   // a login the operator closed is still the library's to release
+        LibExit();
+        QVERIFY(!first);
+        QVERIFY(!second);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY2(w->objectName() != "F_ImpressaoEtiquetasLogin", "a login window outlived LibExit");
+    }
+
     void loginWithoutSyncLogsInByItself()
     {
         qputenv("STATION_DATABASE_HOST", testsupport::TestDatabase::host().toUtf8());
