@@ -87,9 +87,10 @@ TypedWord typedWord(const db::Column &column, const QString &word)
         t.refusal = QStringLiteral("Valor inválido para a pesquisa: informe uma hora (hh:mm) para a coluna \"%1\".").arg(name);
         return t;
     }
-    // Dates and date-times: the station's date format, with an optional time.
+    // Dates and date-times: the station's date format (or the ISO one), with an optional time.
     for (const QString &format : {QStringLiteral("dd/MM/yyyy HH:mm:ss"), QStringLiteral("dd/MM/yyyy HH:mm"),
-                                  QStringLiteral("dd/MM/yyyy")}) {
+                                  QStringLiteral("dd/MM/yyyy"), QStringLiteral("yyyy-MM-dd HH:mm:ss"),
+                                  QStringLiteral("yyyy-MM-dd HH:mm"), QStringLiteral("yyyy-MM-dd")}) {
         const QDateTime at = QDateTime::fromString(word, format);
         if (at.isValid()) {
             const bool dateOnly = column.typeOid == kDateOid && at.time() == QTime(0, 0);

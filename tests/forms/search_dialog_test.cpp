@@ -314,7 +314,8 @@ void SearchDialogTest::identicalComparisonWithNumbersAndDates_data()
     QTest::newRow("number column, decimal point") << "Código" << "<" << "2.5" << QList<int>{2, 1} << QString();
     QTest::newRow("number column, negative") << "Código" << "<=" << "-1" << QList<int>{} << QString();
     QTest::newRow("date column, a word") << "Data" << "=" << "ontem" << QList<int>{} << date;
-    QTest::newRow("date column, ISO text") << "Data" << "=" << "2026-01-15" << QList<int>{} << date;
+    QTest::newRow("date column, ISO text") << "Data" << "=" << "2026-01-15" << QList<int>{10} << QString();
+    QTest::newRow("date column, day and month only") << "Data" << "=" << "15/01" << QList<int>{} << date;
     QTest::newRow("date column, no such day") << "Data" << "=" << "31/02/2026" << QList<int>{} << date;
     QTest::newRow("date column, equal") << "Data" << "=" << "15/01/2026" << QList<int>{10} << QString();
     QTest::newRow("date column, with a time") << "Data" << ">" << "09/01/2026 12:00" << QList<int>{10} << QString();
