@@ -15,23 +15,21 @@ CREATE FUNCTION vorda.chave_sessao(p_pid integer, p_inicio timestamptz)
 RETURNS text LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
 AS $$ SELECT p_pid::text || '@' || extract(epoch FROM p_inicio)::text $$;
 
--- The key of the current session, cached in the setting vorda.sessao. SECURITY DEFINER:
--- after SET ROLE the session's own row of pg_stat_activity hides backend_start.
+-- The key of the current session, read from the server's own record of this backend each
+-- time (never from a setting a session could change), so no session can take another's key.
+-- SECURITY DEFINER: after SET ROLE the session's own activity row hides backend_start.
+-- Views compare with (SELECT vorda.sessao_atual()), computed once per statement.
 CREATE FUNCTION vorda.sessao_atual()
 RETURNS text LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = pg_catalog, pg_temp
 AS $$
 DECLARE
-  v_chave text := current_setting('vorda.sessao', true);
+  v_chave text;
 BEGIN
-  IF v_chave IS NULL OR v_chave = '' THEN
-    SELECT vorda.chave_sessao(a.pid, a.backend_start) INTO v_chave
-      FROM pg_stat_activity a
-     WHERE a.pid = pg_backend_pid();
-    IF v_chave IS NULL THEN
-      RAISE EXCEPTION 'Não foi possível identificar a sessão do banco de dados.';
-    END IF;
-    PERFORM set_config('vorda.sessao', v_chave, false);
+  SELECT vorda.chave_sessao(a.pid, a.backend_start) INTO v_chave
+    FROM pg_stat_get_activity(pg_backend_pid()) a;
+  IF v_chave IS NULL THEN
+    RAISE EXCEPTION 'Não foi possível identificar a sessão do banco de dados.';
   END IF;
   RETURN v_chave;
 END $$;
@@ -88,7 +86,7 @@ CREATE TRIGGER vorda_session_dados_limpeza BEFORE INSERT ON vorda.vorda_session_
 CREATE VIEW vorda.vorda_session WITH (security_barrier) AS
   SELECT name, c_value, n_value
     FROM vorda.vorda_session_dados
-   WHERE sessao = vorda.sessao_atual();
+   WHERE sessao = (SELECT vorda.sessao_atual());
 
 -- vorda.clausula_in: per-session value lists under an integer key.
 CREATE TABLE vorda.clausula_in_dados (
@@ -105,7 +103,7 @@ CREATE TRIGGER clausula_in_dados_limpeza BEFORE INSERT ON vorda.clausula_in_dado
 CREATE VIEW vorda.clausula_in WITH (security_barrier) AS
   SELECT chave, numero, data, caracter
     FROM vorda.clausula_in_dados
-   WHERE sessao = vorda.sessao_atual();
+   WHERE sessao = (SELECT vorda.sessao_atual());
 
 -- National-language settings of a session that logged in by itself: dates as day/month/year,
 -- ISO output, "." as decimal separator in text conversions (lc_numeric C). Changes nothing

@@ -38,7 +38,7 @@ CREATE TRIGGER inconsistencia_contabilizacao_dados_limpeza
 CREATE VIEW vorda_fis.inconsistencia_contabilizacao WITH (security_barrier) AS
   SELECT codigo_empresa, data, chave, especie, documento, descricao_erro
     FROM vorda_fis.inconsistencia_contabilizacao_dados
-   WHERE sessao = vorda.sessao_atual();
+   WHERE sessao = (SELECT vorda.sessao_atual());
 
 CREATE TABLE vorda_fis.inconsistencia_pendente_dados (
   sessao          text NOT NULL DEFAULT vorda.sessao_atual(),
@@ -59,7 +59,7 @@ CREATE TRIGGER inconsistencia_pendente_dados_limpeza
 CREATE VIEW vorda_fis.inconsistencia_pendente WITH (security_barrier) AS
   SELECT codigo_empresa, data, chave, especie, documento, descricao_erro
     FROM vorda_fis.inconsistencia_pendente_dados
-   WHERE sessao = vorda.sessao_atual();
+   WHERE sessao = (SELECT vorda.sessao_atual());
 
 -- Queues one inconsistency of the accounting in progress (called by the accounting routines).
 CREATE FUNCTION pkg_inconsistencia_contabil.registra_inconsistencia(

@@ -5,9 +5,21 @@
 #include "db/sql_params.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QLocale>
 #include <QMutex>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QTimeZone>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <libpq-fe.h>
+#include <optional>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
 
 namespace db {
 
@@ -21,9 +33,10 @@ DbError::DbError(const QString &message, const QString &sqlState, const QString 
 // --- type OIDs used for binding and reading ---------------------------------------------
 
 namespace oid {
-constexpr Oid Bool = 16, Bytea = 17, Name = 19, Int8 = 20, Int2 = 21, Int4 = 23, Text = 25,
-              Oidt = 26, Float4 = 700, Float8 = 701, Bpchar = 1042, Varchar = 1043, Date = 1082,
-              Time = 1083, Timestamp = 1114, TimestampTz = 1184, Numeric = 1700, Char = 18;
+constexpr Oid Bool = 16, Bytea = 17, Char = 18, Name = 19, Int8 = 20, Int2 = 21, Int4 = 23, Text = 25,
+              Oidt = 26, Json = 114, Xml = 142, Float4 = 700, Float8 = 701, Unknown = 705, Bpchar = 1042,
+              Varchar = 1043, Date = 1082, Time = 1083, Timestamp = 1114, TimestampTz = 1184,
+              Interval = 1186, TimeTz = 1266, Numeric = 1700, Void = 2278, Uuid = 2950, Jsonb = 3802;
 }
 
 namespace {
@@ -34,6 +47,18 @@ QHash<QString, Connection *> &registry()
     static QHash<QString, Connection *> r;
     return r;
 }
+
+// Prepared-statement names are unique for the life of the process and differ between two
+// loads of the library, so a server session that outlives a connection object (the host's)
+// never sees a name twice.
+std::atomic<quint64> g_statementCounter{0};
+const QByteArray &loadTag()
+{
+    static const QByteArray tag = QByteArray::number(QRandomGenerator::system()->generate64() & 0xFFFFFFFFFFull, 36);
+    return tag;
+}
+
+constexpr int kCancelGraceMs = 5000;
 
 ColumnKind kindOf(Oid type)
 {
@@ -50,53 +75,319 @@ ColumnKind kindOf(Oid type)
     }
 }
 
-QVariant convert(Oid type, const char *raw, int length)
+// --- binary result values ------------------------------------------------------------------
+
+quint16 be16(const char *p) { return quint16((quint8(p[0]) << 8) | quint8(p[1])); }
+quint32 be32(const char *p) { return (quint32(be16(p)) << 16) | be16(p + 2); }
+quint64 be64(const char *p) { return (quint64(be32(p)) << 32) | be32(p + 4); }
+
+qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+const QDate &pgEpochDate()
+{
+    static const QDate d(2000, 1, 1);
+    return d;
+}
+
+// Microseconds since 2000-01-01 00:00 as a wall-clock date-time (no time zone arithmetic).
+QDateTime wallClock(qint64 us)
+{
+    if (us == std::numeric_limits<qint64>::max() || us == std::numeric_limits<qint64>::min())
+        return QDateTime();   // infinity
+    constexpr qint64 day = 86400LL * 1000000LL;
+    const qint64 days = floorDiv(us, day);
+    const qint64 rest = us - days * day;
+    return QDateTime(pgEpochDate().addDays(days), QTime::fromMSecsSinceStartOfDay(int(rest / 1000)));
+}
+
+QString timeText(qint64 us)
+{
+    const bool negative = us < 0;
+    quint64 u = negative ? quint64(-(us + 1)) + 1 : quint64(us);
+    const quint64 hours = u / 3600000000ULL;
+    u %= 3600000000ULL;
+    QString out = QStringLiteral("%1%2:%3:%4")
+                      .arg(negative ? QStringLiteral("-") : QString())
+                      .arg(hours, 2, 10, QLatin1Char('0'))
+                      .arg(u / 60000000ULL, 2, 10, QLatin1Char('0'))
+                      .arg((u / 1000000ULL) % 60, 2, 10, QLatin1Char('0'));
+    if (const quint64 fraction = u % 1000000ULL) {
+        QString f = QStringLiteral("%1").arg(fraction, 6, 10, QLatin1Char('0'));
+        while (f.endsWith(QLatin1Char('0')))
+            f.chop(1);
+        out += QLatin1Char('.') + f;
+    }
+    return out;
+}
+
+// An interval in PostgreSQL's "postgres" style ("1 year 2 mons 3 days 04:05:06").
+QString intervalText(qint64 us, qint32 days, qint32 months)
+{
+    QStringList parts;
+    auto unit = [&](qint64 n, const char *singular, const char *plural) {
+        if (n != 0)
+            parts << QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? singular : plural);
+    };
+    unit(months / 12, "year", "years");
+    unit(months % 12, "mon", "mons");
+    unit(days, "day", "days");
+    if (us != 0 || parts.isEmpty())
+        parts << timeText(us);
+    return parts.join(QLatin1Char(' '));
+}
+
+QString numericText(const char *p, int length, bool *ok)
+{
+    *ok = length >= 8;
+    if (!*ok)
+        return QString();
+    const int ndigits = qint16(be16(p));
+    const int weight = qint16(be16(p + 2));
+    const quint16 sign = be16(p + 4);
+    if (sign == 0xC000)
+        return QStringLiteral("NaN");
+    if (sign == 0xD000)
+        return QStringLiteral("inf");
+    if (sign == 0xF000)
+        return QStringLiteral("-inf");
+    *ok = ndigits >= 0 && length >= 8 + 2 * ndigits;
+    if (!*ok || ndigits == 0)
+        return QStringLiteral("0");
+    QString digits;
+    digits.reserve(ndigits * 4 + 8);
+    if (sign == 0x4000)
+        digits += QLatin1Char('-');
+    for (int i = 0; i < ndigits; ++i)
+        digits += QStringLiteral("%1").arg(be16(p + 8 + 2 * i), 4, 10, QLatin1Char('0'));
+    return digits + QLatin1Char('e') + QString::number((weight + 1 - ndigits) * 4);
+}
+
+QString uuidText(const char *p)
+{
+    const QString hex = QString::fromLatin1(QByteArray(p, 16).toHex());
+    return hex.mid(0, 8) + QLatin1Char('-') + hex.mid(8, 4) + QLatin1Char('-') + hex.mid(12, 4) + QLatin1Char('-')
+           + hex.mid(16, 4) + QLatin1Char('-') + hex.mid(20);
+}
+
+std::optional<QVariant> decode(Oid type, const char *raw, int length);
+
+// Text of one element of an array, as PostgreSQL writes it inside {...}.
+std::optional<QString> elementText(Oid type, const char *raw, int length)
+{
+    const std::optional<QVariant> v = decode(type, raw, length);
+    if (!v)
+        return std::nullopt;
+    QString text;
+    switch (v->metaType().id()) {
+    case QMetaType::Bool: text = v->toBool() ? QStringLiteral("t") : QStringLiteral("f"); break;
+    case QMetaType::Double: text = QString::number(v->toDouble(), 'g', QLocale::FloatingPointShortest); break;
+    case QMetaType::QDateTime:
+        text = type == oid::Date ? v->toDateTime().toString(QStringLiteral("yyyy-MM-dd"))
+                                 : v->toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        break;
+    case QMetaType::QByteArray: text = QStringLiteral("\\x") + QString::fromLatin1(v->toByteArray().toHex()); break;
+    default: text = v->toString(); break;
+    }
+    static const QString special = QStringLiteral("{},\"\\ ");
+    bool quote = text.isEmpty() || text.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0;
+    for (QChar c : std::as_const(text))
+        quote = quote || special.contains(c) || c.isSpace();
+    if (!quote)
+        return text;
+    QString out = QStringLiteral("\"");
+    for (QChar c : std::as_const(text)) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out + QLatin1Char('"');
+}
+
+// A one-dimensional or nested array in PostgreSQL's text form ("{1,2,NULL}").
+std::optional<QVariant> arrayText(const char *p, int length)
+{
+    if (length < 12)
+        return std::nullopt;
+    const int ndim = int(be32(p));
+    const Oid element = be32(p + 8);
+    if (ndim < 0 || ndim > 6 || length < 12 + 8 * ndim)
+        return std::nullopt;
+    if (ndim == 0)
+        return QVariant(QStringLiteral("{}"));
+    QVector<int> dims(ndim);
+    qint64 total = 1;
+    for (int d = 0; d < ndim; ++d) {
+        dims[d] = int(be32(p + 12 + 8 * d));
+        total *= dims[d];
+    }
+    const char *q = p + 12 + 8 * ndim;
+    const char *end = p + length;
+    QStringList items;
+    for (qint64 i = 0; i < total; ++i) {
+        if (end - q < 4)
+            return std::nullopt;
+        const int n = int(be32(q));
+        q += 4;
+        if (n < 0) {
+            items << QStringLiteral("NULL");
+            continue;
+        }
+        if (end - q < n)
+            return std::nullopt;
+        const std::optional<QString> t = elementText(element, q, n);
+        if (!t)
+            return std::nullopt;
+        items << *t;
+        q += n;
+    }
+    // Group the flat items by dimension, innermost first.
+    for (int d = ndim - 1; d >= 0; --d) {
+        QStringList grouped;
+        for (qsizetype i = 0; i < items.size(); i += dims[d])
+            grouped << QLatin1Char('{') + items.mid(i, dims[d]).join(QLatin1Char(',')) + QLatin1Char('}');
+        items = grouped;
+    }
+    return QVariant(items.join(QLatin1Char(',')));
+}
+
+bool isArrayOf(Oid type)
 {
     switch (type) {
-    case oid::Int2: case oid::Int4: case oid::Oidt:
-        return QVariant(QByteArray::fromRawData(raw, length).toInt());
-    case oid::Int8:
-        return QVariant(QByteArray::fromRawData(raw, length).toLongLong());
-    case oid::Float4: case oid::Float8: case oid::Numeric: {
-        const QByteArray b(raw, length);
-        if (b == "NaN")
-            return QVariant(std::numeric_limits<double>::quiet_NaN());
-        return QVariant(b.toDouble());
-    }
-    case oid::Bool:
-        return QVariant(length > 0 && raw[0] == 't');
-    case oid::Date:
-        return QVariant(QDateTime(QDate::fromString(QString::fromLatin1(raw, length), Qt::ISODate), QTime(0, 0)));
-    case oid::Timestamp: {
-        QString s = QString::fromLatin1(raw, length);
-        return QVariant(QDateTime::fromString(s.replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODateWithMs));
-    }
-    case oid::TimestampTz: {
-        QString s = QString::fromLatin1(raw, length);
-        s.replace(QLatin1Char(' '), QLatin1Char('T'));
-        if (s.size() >= 3 && (s.at(s.size() - 3) == QLatin1Char('+') || s.at(s.size() - 3) == QLatin1Char('-')))
-            s += QStringLiteral(":00");
-        return QVariant(QDateTime::fromString(s, Qt::ISODateWithMs).toLocalTime());
-    }
-    case oid::Time:
-        return QVariant(QDateTime(QDate(1899, 12, 30), QTime::fromString(QString::fromLatin1(raw, length), Qt::ISODateWithMs)));
-    case oid::Bytea: {
-        size_t n = 0;
-        unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(raw), &n);
-        QByteArray out(reinterpret_cast<const char *>(bytes), qsizetype(n));
-        PQfreemem(bytes);
-        return QVariant(out);
-    }
+    case 1000: case 1001: case 1002: case 1003: case 1005: case 1007: case 1009: case 1014: case 1015:
+    case 1016: case 1021: case 1022: case 1028: case 1115: case 1182: case 1183: case 1185: case 1187:
+    case 1231: case 1270: case 2951: case 199: case 143: case 3807:
+        return true;
     default:
-        return QVariant(QString::fromUtf8(raw, length));
+        return false;
     }
 }
+
+// A value in PostgreSQL's binary format; nothing for a type the station does not read.
+std::optional<QVariant> decode(Oid type, const char *raw, int length)
+{
+    auto need = [&](int n) { return length == n; };
+    switch (type) {
+    case oid::Bool:
+        return need(1) ? std::optional<QVariant>(QVariant(raw[0] != 0)) : std::nullopt;
+    case oid::Int2:
+        return need(2) ? std::optional<QVariant>(QVariant(int(qint16(be16(raw))))) : std::nullopt;
+    case oid::Int4:
+        return need(4) ? std::optional<QVariant>(QVariant(int(qint32(be32(raw))))) : std::nullopt;
+    case oid::Oidt: {
+        if (!need(4))
+            return std::nullopt;
+        const quint32 v = be32(raw);
+        return v <= quint32(INT32_MAX) ? QVariant(int(v)) : QVariant(qlonglong(v));
+    }
+    case oid::Int8:
+        return need(8) ? std::optional<QVariant>(QVariant(qlonglong(qint64(be64(raw))))) : std::nullopt;
+    case oid::Float4: {
+        if (!need(4))
+            return std::nullopt;
+        const quint32 bits = be32(raw);
+        float f;
+        std::memcpy(&f, &bits, 4);
+        if (!std::isfinite(f))
+            return QVariant(double(f));
+        // The shortest text that reads back as this float, as a double (0.1f -> 0.1).
+        char text[32];
+        const auto end = std::to_chars(text, text + sizeof text, f).ptr;
+        return QVariant(QByteArray(text, int(end - text)).toDouble());
+    }
+    case oid::Float8: {
+        if (!need(8))
+            return std::nullopt;
+        const quint64 bits = be64(raw);
+        double d;
+        std::memcpy(&d, &bits, 8);
+        return QVariant(d);
+    }
+    case oid::Numeric: {
+        bool ok = false;
+        const QString text = numericText(raw, length, &ok);
+        if (!ok)
+            return std::nullopt;
+        if (text == QLatin1String("NaN"))
+            return QVariant(std::numeric_limits<double>::quiet_NaN());
+        if (text == QLatin1String("inf") || text == QLatin1String("-inf"))
+            return QVariant(text.startsWith(QLatin1Char('-')) ? -std::numeric_limits<double>::infinity()
+                                                              : std::numeric_limits<double>::infinity());
+        return QVariant(text.toLatin1().toDouble());
+    }
+    case oid::Text: case oid::Varchar: case oid::Bpchar: case oid::Name: case oid::Char:
+    case oid::Json: case oid::Xml: case oid::Unknown:
+        return QVariant(QString::fromUtf8(raw, length));
+    case oid::Jsonb:
+        return length >= 1 ? std::optional<QVariant>(QVariant(QString::fromUtf8(raw + 1, length - 1))) : std::nullopt;
+    case oid::Void:
+        return QVariant(QString());
+    case oid::Bytea:
+        return QVariant(QByteArray(raw, length));
+    case oid::Date: {
+        if (!need(4))
+            return std::nullopt;
+        const qint32 days = qint32(be32(raw));
+        if (days == INT32_MAX || days == INT32_MIN)
+            return QVariant(QDateTime());   // infinity
+        return QVariant(QDateTime(pgEpochDate().addDays(days), QTime(0, 0)));
+    }
+    case oid::Time:
+        if (!need(8))
+            return std::nullopt;
+        return QVariant(QDateTime(QDate(1899, 12, 30), QTime::fromMSecsSinceStartOfDay(int(qint64(be64(raw)) / 1000))));
+    case oid::TimeTz: {
+        if (!need(12))
+            return std::nullopt;
+        const qint32 west = qint32(be32(raw + 8));   // seconds west of UTC
+        const qint32 east = -west;
+        const qint32 a = std::abs(east);
+        QString zone = QStringLiteral("%1%2").arg(east < 0 ? QLatin1Char('-') : QLatin1Char('+')).arg(a / 3600, 2, 10, QLatin1Char('0'));
+        if (a % 3600)
+            zone += QStringLiteral(":%1").arg((a % 3600) / 60, 2, 10, QLatin1Char('0'));
+        return QVariant(timeText(qint64(be64(raw))) + zone);
+    }
+    case oid::Timestamp:
+        return need(8) ? std::optional<QVariant>(QVariant(wallClock(qint64(be64(raw))))) : std::nullopt;
+    case oid::TimestampTz: {
+        if (!need(8))
+            return std::nullopt;
+        const qint64 us = qint64(be64(raw));
+        if (us == std::numeric_limits<qint64>::max() || us == std::numeric_limits<qint64>::min())
+            return QVariant(QDateTime());
+        constexpr qint64 epochOffsetMs = 946684800000LL;   // 2000-01-01 since 1970-01-01, UTC
+        return QVariant(QDateTime::fromMSecsSinceEpoch(floorDiv(us, 1000) + epochOffsetMs, Qt::UTC).toLocalTime());
+    }
+    case oid::Interval:
+        if (!need(16))
+            return std::nullopt;
+        return QVariant(intervalText(qint64(be64(raw)), qint32(be32(raw + 8)), qint32(be32(raw + 12))));
+    case oid::Uuid:
+        return need(16) ? std::optional<QVariant>(QVariant(uuidText(raw))) : std::nullopt;
+    default:
+        if (isArrayOf(type))
+            return arrayText(raw, length);
+        return std::nullopt;
+    }
+}
+
+// --- parameters ----------------------------------------------------------------------------
 
 struct Bound {
     QVector<Oid> types;
     QVector<QByteArray> values;
+    QVector<int> lengths;
+    QVector<int> formats;
     QVector<bool> nulls;
 };
+
+QByteArray checkedText(const QString &name, const QString &text)
+{
+    if (text.contains(QChar(0)))
+        throw DbError(QStringLiteral("O valor do parâmetro \"%1\" contém o caractere nulo (código 0), "
+                                     "que o banco de dados não aceita em textos.").arg(name),
+                      QStringLiteral("22021"));
+    return text.toUtf8();
+}
 
 Bound bind(const QStringList &names, const Params &params)
 {
@@ -110,6 +401,7 @@ Bound bind(const QStringList &names, const Params &params)
             }
         Oid type = 0;
         QByteArray text;
+        int format = 0;
         bool isNull = !v.isValid() || v.isNull();
         if (!isNull) {
             switch (v.metaType().id()) {
@@ -141,24 +433,29 @@ Bound bind(const QStringList &names, const Params &params)
                 type = oid::Timestamp;
                 text = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
                 break;
-            case QMetaType::QByteArray: {
+            case QMetaType::QByteArray:
+                // The bytes themselves, in binary format.
                 type = oid::Bytea;
-                size_t n = 0;
-                const QByteArray raw = v.toByteArray();
-                unsigned char *esc = PQescapeByteaConn(nullptr, reinterpret_cast<const unsigned char *>(raw.constData()),
-                                                       size_t(raw.size()), &n);
-                text = QByteArray(reinterpret_cast<const char *>(esc));
-                PQfreemem(esc);
+                text = v.toByteArray();
+                format = 1;
+                break;
+            case QMetaType::QString: {
+                // Empty text is null, as everywhere in this system.
+                const QString s = v.toString();
+                isNull = s.isEmpty();
+                text = checkedText(name, s);
                 break;
             }
             default:
                 type = 0; // text of unknown type: the server infers it from the context
-                text = v.toString().toUtf8();
+                text = checkedText(name, v.toString());
                 break;
             }
         }
         b.types << type;
         b.values << text;
+        b.lengths << int(text.size());
+        b.formats << format;
         b.nulls << isNull;
     }
     return b;
@@ -173,10 +470,47 @@ QString quoteConninfoValue(const QString &v)
     return QLatin1Char('\'') + out + QLatin1Char('\'');
 }
 
+// --- one thread at a time -------------------------------------------------------------------
+
+// Debug builds assert that no two threads use one connection at once; the same thread may
+// re-enter (afterConnect runs statements while the connection opens).
+class Connection::UseCheck {
+public:
+    explicit UseCheck(Connection &c)
+#ifndef QT_NO_DEBUG
+        : m_c(c)
+    {
+        void *self = QThread::currentThreadId();
+        void *expected = nullptr;
+        if (m_c.m_user.compare_exchange_strong(expected, self))
+            m_outer = true;
+        else
+            Q_ASSERT_X(expected == self, "db::Connection", "a connection is used by one thread at a time");
+    }
+    ~UseCheck()
+    {
+        if (m_outer)
+            m_c.m_user.store(nullptr);
+    }
+
+private:
+    Connection &m_c;
+    bool m_outer = false;
+#else
+    {
+        Q_UNUSED(c);
+    }
+#endif
+};
+
 // --- registry -----------------------------------------------------------------------------
 
 Connection::Connection(const QString &name) : m_name(name)
 {
+    bool ok = false;
+    const int seconds = station::Settings::value(QStringLiteral("database/statement_timeout")).toInt(&ok);
+    if (ok && seconds >= 0)
+        m_statementTimeoutMs = seconds * 1000;
     QMutexLocker lock(&registryMutex);
     registry().insert(name.toUpper(), this);
 }
@@ -229,24 +563,39 @@ void Connection::setParam(const QString &name, const QString &value)
 
 // --- opening and closing -------------------------------------------------------------------
 
+void Connection::resetSessionState()
+{
+    m_prepared.clear();
+    m_transactionDepth = 0;
+    m_transactionLost = false;
+    m_lostCause.clear();
+    m_sessionRestored = true;
+    m_role.clear();
+    m_company = QVariant();
+    m_backendPid = m_conn ? PQbackendPID(m_conn) : 0;
+}
+
 void Connection::adopt(PGconn *handle)
 {
+    UseCheck use(*this);
     if (!handle)
         throw DbError(QStringLiteral("Conexão inválida: nenhum handle de banco de dados foi informado"));
     if (m_conn && m_owned)
         close();
+    else if (m_conn)
+        dropPreparedStatements();
     m_conn = handle;
     m_owned = false;
-    m_prepared.clear();
-    m_transactionDepth = 0;
+    resetSessionState();
 }
 
 void Connection::releaseHandle()
 {
+    UseCheck use(*this);
     if (!m_owned) {
+        dropPreparedStatements();
         m_conn = nullptr;
-        m_prepared.clear();
-        m_transactionDepth = 0;
+        resetSessionState();
     }
 }
 
@@ -263,7 +612,23 @@ QString Connection::directConninfo()
             parts << QLatin1String(m.option) + QLatin1Char('=') + quoteConninfoValue(v);
     }
     parts << QStringLiteral("application_name='saida_producao'");
-    return parts.join(QLatin1Char(' '));
+    return withBoundedWaits(parts.join(QLatin1Char(' ')));
+}
+
+QString Connection::withBoundedWaits(const QString &conninfo)
+{
+    // A URI conninfo carries its own options; only key=value text can take defaults in front.
+    if (conninfo.startsWith(QLatin1String("postgres://")) || conninfo.startsWith(QLatin1String("postgresql://")))
+        return conninfo;
+    bool ok = false;
+    int connectTimeout = station::Settings::value(QStringLiteral("database/connect_timeout")).toInt(&ok);
+    if (!ok || connectTimeout <= 0)
+        connectTimeout = 10;
+    // Options given later in a conninfo win, so the caller's own choices stay.
+    return QStringLiteral("connect_timeout=%1 keepalives=1 keepalives_idle=30 keepalives_interval=10 "
+                          "keepalives_count=3 ")
+               .arg(connectTimeout)
+        + conninfo;
 }
 
 void Connection::open()
@@ -273,8 +638,10 @@ void Connection::open()
 
 void Connection::openWith(const QString &conninfo)
 {
+    UseCheck use(*this);
     close();
-    PGconn *c = PQconnectdb(conninfo.toUtf8().constData());
+    PGconn *c = PQconnectdb(withBoundedWaits(conninfo).toUtf8().constData());
+    m_roundTrips.fetch_add(1, std::memory_order_relaxed);
     if (PQstatus(c) != CONNECTION_OK) {
         const QString msg = QString::fromUtf8(PQerrorMessage(c)).trimmed();
         PQfinish(c);
@@ -283,15 +650,17 @@ void Connection::openWith(const QString &conninfo)
     PQsetClientEncoding(c, "UTF8");
     m_conn = c;
     m_owned = true;
-    m_prepared.clear();
-    m_transactionDepth = 0;
+    resetSessionState();
     if (afterConnect) {
+        m_restoring = true;
         try {
             afterConnect(*this);
         } catch (...) {
+            m_restoring = false;
             close();
             throw;
         }
+        m_restoring = false;
     }
 }
 
@@ -301,15 +670,33 @@ void Connection::ensureOpen()
         open();
 }
 
+void Connection::dropPreparedStatements()
+{
+    // The host's session outlives this connection: leave no statements of the station behind.
+    if (m_conn && !m_prepared.isEmpty() && PQstatus(m_conn) == CONNECTION_OK
+        && PQtransactionStatus(m_conn) == PQTRANS_IDLE) {
+        QStringList sql;
+        for (const QString &name : std::as_const(m_prepared))
+            sql << QStringLiteral("DEALLOCATE ") + name;
+        try {
+            PQclear(static_cast<PGresult *>(control(sql.join(QStringLiteral("; ")))));
+        } catch (...) {
+        }
+    }
+    m_prepared.clear();
+}
+
 void Connection::close()
 {
+    UseCheck use(*this);
     closeQueries();
     if (m_conn && m_owned)
         PQfinish(m_conn);
+    else
+        dropPreparedStatements();
     m_conn = nullptr;
     m_owned = false;
-    m_prepared.clear();
-    m_transactionDepth = 0;
+    resetSessionState();
 }
 
 void Connection::registerQuery(Query *q)
@@ -331,21 +718,102 @@ void Connection::closeQueries()
     m_queries.clear();
 }
 
+// --- the session's role and company -------------------------------------------------------------
+
+void Connection::setRole(const QString &role)
+{
+    exec(QStringLiteral("SELECT set_config('role', :role, false)"), {{QStringLiteral("role"), role}});
+    m_role = role;
+}
+
+void Connection::setCompany(double company)
+{
+    exec(QStringLiteral("SELECT pkg_vorda.set_empresa(:empresa)"), {{QStringLiteral("empresa"), company}});
+    m_company = company;
+}
+
+void Connection::restoreSession()
+{
+    const QString role = m_role;
+    const QVariant company = m_company;
+    m_restoring = true;
+    try {
+        if (afterConnect)
+            afterConnect(*this);
+        if (!role.isEmpty() && role != m_role)
+            setRole(role);
+        if (company.isValid() && company != m_company)
+            setCompany(company.toDouble());
+    } catch (const DbError &e) {
+        m_restoring = false;
+        m_role = role;
+        m_company = company;
+        throw DbError(QStringLiteral("A conexão com o banco de dados foi restabelecida, mas a sessão não pôde ser "
+                                     "restaurada: %1").arg(e.message()),
+                      QStringLiteral("08006"), e.detail());
+    } catch (...) {
+        m_restoring = false;
+        m_role = role;
+        m_company = company;
+        throw;
+    }
+    m_restoring = false;
+    m_sessionRestored = true;
+}
+
 // --- running statements ---------------------------------------------------------------------
+
+void Connection::markTransactionLost(const QString &cause)
+{
+    if (m_transactionDepth > 0 && !m_transactionLost) {
+        m_transactionLost = true;
+        m_lostCause = cause;
+    }
+}
+
+void Connection::raiseTransactionLost(const QString &cause, const QString &state)
+{
+    markTransactionLost(cause);
+    QString message = QStringLiteral("A transação foi desfeita; nada do que ela fez foi gravado.");
+    if (!m_lostCause.isEmpty())
+        message += QLatin1Char(' ') + m_lostCause;
+    throw DbError(message, state);
+}
 
 void Connection::checkUsable()
 {
     if (!m_conn)
         ensureOpen();
+    if (m_restoring)
+        return;
+    const QString lost = QStringLiteral("A conexão com o banco de dados foi perdida");
     if (PQstatus(m_conn) != CONNECTION_OK) {
-        if (m_owned)
-            PQreset(m_conn);
-        if (PQstatus(m_conn) != CONNECTION_OK)
-            throw DbError(QStringLiteral("A conexão com o banco de dados foi perdida: %1")
-                              .arg(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()),
+        markTransactionLost(lost + QLatin1Char('.'));
+        if (!m_owned)
+            throw DbError(QStringLiteral("%1: %2").arg(lost, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()),
                           QStringLiteral("08006"));
         m_prepared.clear();
+        m_sessionRestored = false;
+        PQreset(m_conn);
+        m_roundTrips.fetch_add(1, std::memory_order_relaxed);
+        if (PQstatus(m_conn) != CONNECTION_OK)
+            throw DbError(QStringLiteral("%1: %2").arg(lost, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()),
+                          QStringLiteral("08006"));
+        PQsetClientEncoding(m_conn, "UTF8");
+        m_backendPid = PQbackendPID(m_conn);
     }
+    if (PQbackendPID(m_conn) != m_backendPid) {
+        // The host reconnected its handle: a new server session without our statements.
+        markTransactionLost(lost + QLatin1Char('.'));
+        m_prepared.clear();
+        m_backendPid = PQbackendPID(m_conn);
+    }
+    if (!m_sessionRestored)
+        restoreSession();
+    if (m_transactionLost)
+        raiseTransactionLost(QString(), QStringLiteral("08007"));
+    if (m_transactionDepth > 0 && PQtransactionStatus(m_conn) == PQTRANS_IDLE)
+        raiseTransactionLost(QStringLiteral("A transação foi encerrada fora da estação."));
 }
 
 void Connection::raise(const QString &fallback, void *pgresult)
@@ -364,12 +832,131 @@ void Connection::raise(const QString &fallback, void *pgresult)
         message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
     if (message.isEmpty())
         message = fallback;
-    if (PQstatus(m_conn) != CONNECTION_OK) {
+    // 57P01..57P03: the server ends the session (administrator, shutdown, crash).
+    if (PQstatus(m_conn) != CONNECTION_OK || state.startsWith(QLatin1String("57P0"))) {
         message = QStringLiteral("A conexão com o banco de dados foi perdida: ") + message;
-        if (state.isEmpty())
+        if (state.isEmpty() || !state.startsWith(QLatin1String("08")))
             state = QStringLiteral("08006");
+        markTransactionLost(QStringLiteral("A conexão com o banco de dados foi perdida."));
     }
     throw DbError(message, state, detail);
+}
+
+namespace {
+
+// Waits until the socket can be read or the deadline passes; false on time out.
+bool waitReadable(int socket, const QDeadlineTimer &deadline)
+{
+    for (;;) {
+        pollfd p{socket, POLLIN, 0};
+        const qint64 left = deadline.remainingTime();
+        const int rc = ::poll(&p, 1, left < 0 ? -1 : int(std::min<qint64>(left, INT32_MAX)));
+        if (rc > 0)
+            return true;
+        if (rc == 0)
+            return false;
+        if (errno != EINTR)
+            return true;   // let libpq report the socket's trouble
+    }
+}
+
+// Asks the server to cancel the running statement. PQcancel opens a connection of its own
+// and can block as long as the server does not answer, so it runs on a thread of its own
+// that owns everything it touches.
+void requestCancel(PGconn *conn)
+{
+    PGcancel *cancel = PQgetCancel(conn);
+    if (!cancel)
+        return;
+    try {
+        std::thread([cancel] {
+            char error[256];
+            PQcancel(cancel, error, sizeof error);
+            PQfreeCancel(cancel);
+        }).detach();
+    } catch (...) {
+        PQfreeCancel(cancel);
+    }
+}
+
+bool failed(PGresult *r)
+{
+    const ExecStatusType s = PQresultStatus(r);
+    return s != PGRES_TUPLES_OK && s != PGRES_COMMAND_OK && s != PGRES_EMPTY_QUERY;
+}
+
+} // namespace
+
+void *Connection::exchange(const std::function<int()> &send)
+{
+    m_roundTrips.fetch_add(1, std::memory_order_relaxed);
+    if (!send())
+        raise(QStringLiteral("Falha ao enviar o comando"), nullptr);
+    const int timeout = m_statementTimeoutMs;
+    QDeadlineTimer deadline = timeout > 0 ? QDeadlineTimer(timeout) : QDeadlineTimer(QDeadlineTimer::Forever);
+    bool cancelled = false;
+    bool abandoned = false;
+    PGresult *kept = nullptr;
+    for (;;) {
+        while (PQisBusy(m_conn)) {
+            if (!waitReadable(PQsocket(m_conn), deadline)) {
+                if (!cancelled) {
+                    cancelled = true;
+                    requestCancel(m_conn);
+                    deadline = QDeadlineTimer(kCancelGraceMs);
+                    continue;
+                }
+                // Not even the cancel was answered: give the connection up.
+                abandoned = true;
+                ::shutdown(PQsocket(m_conn), SHUT_RDWR);
+            }
+            if (!PQconsumeInput(m_conn))
+                break;
+        }
+        PGresult *r = PQgetResult(m_conn);
+        if (!r)
+            break;
+        // The first failure wins; otherwise the last result.
+        if (!kept || !failed(kept)) {
+            PQclear(kept);
+            kept = r;
+        } else {
+            PQclear(r);
+        }
+        if (PQstatus(m_conn) != CONNECTION_OK)
+            break;
+    }
+    const QString seconds = QString::number(timeout / 1000.0, 'g', 6);
+    if (abandoned) {
+        PQclear(kept);
+        markTransactionLost(QStringLiteral("A conexão com o banco de dados foi perdida."));
+        throw DbError(QStringLiteral("O servidor de banco de dados não respondeu em %1 segundos; a conexão foi "
+                                     "encerrada e será refeita no próximo uso.").arg(seconds),
+                      QStringLiteral("08006"));
+    }
+    if (cancelled && kept && failed(kept)
+        && QByteArray(PQresultErrorField(kept, PG_DIAG_SQLSTATE)) == "57014") {
+        PQclear(kept);
+        throw DbError(QStringLiteral("O comando excedeu o tempo limite de %1 segundos e foi cancelado.").arg(seconds),
+                      QStringLiteral("57014"));
+    }
+    if (!kept)
+        raise(QStringLiteral("Falha ao executar o comando"), nullptr);
+    return kept;
+}
+
+void *Connection::control(const QString &sql)
+{
+    const QByteArray text = sql.toUtf8();
+    return exchange([&] { return PQsendQuery(m_conn, text.constData()); });
+}
+
+void Connection::commandOk(void *pgresult, const QString &fallback)
+{
+    PGresult *r = static_cast<PGresult *>(pgresult);
+    if (failed(r))
+        raise(fallback, r);
+    PQclear(r);
 }
 
 Result Connection::exec(const QString &sql, const Params &params)
@@ -384,14 +971,18 @@ Result Connection::execPrepared(const QString &sql, const Params &params)
 
 Result Connection::run(const QString &sql, const Params &params, bool prepared)
 {
-    checkUsable();
+    UseCheck use(*this);
+    if (sql.contains(QChar(0)))
+        throw DbError(QStringLiteral("O comando contém o caractere nulo (código 0)."), QStringLiteral("22021"));
     const ParsedSql parsed = parseNamedParams(sql);
     const Bound b = bind(parsed.names, params);
+    checkUsable();
     const int n = int(parsed.names.size());
     QVector<const char *> values(n);
     for (int i = 0; i < n; ++i)
         values[i] = b.nulls[i] ? nullptr : b.values[i].constData();
     const QByteArray text = parsed.text.toUtf8();
+    constexpr int binaryResults = 1;
 
     PGresult *r = nullptr;
     if (prepared) {
@@ -400,19 +991,26 @@ Result Connection::run(const QString &sql, const Params &params, bool prepared)
             key += QLatin1Char(';') + QString::number(t);
         QString stmt = m_prepared.value(key);
         if (stmt.isEmpty()) {
-            stmt = QStringLiteral("station_%1").arg(m_prepared.size() + 1);
-            PGresult *p = PQprepare(m_conn, stmt.toLatin1().constData(), text.constData(), n, b.types.constData());
-            if (!p || PQresultStatus(p) != PGRES_COMMAND_OK)
-                raise(QStringLiteral("Falha ao preparar o comando"), p);
-            PQclear(p);
+            stmt = QStringLiteral("station_%1_%2")
+                       .arg(QLatin1String(loadTag()))
+                       .arg(g_statementCounter.fetch_add(1, std::memory_order_relaxed) + 1);
+            const QByteArray name = stmt.toLatin1();
+            commandOk(exchange([&] { return PQsendPrepare(m_conn, name.constData(), text.constData(), n, b.types.constData()); }),
+                      QStringLiteral("Falha ao preparar o comando"));
             m_prepared.insert(key, stmt);
         }
-        r = PQexecPrepared(m_conn, stmt.toLatin1().constData(), n, values.constData(), nullptr, nullptr, 0);
+        const QByteArray name = stmt.toLatin1();
+        r = static_cast<PGresult *>(exchange([&] {
+            return PQsendQueryPrepared(m_conn, name.constData(), n, values.constData(), b.lengths.constData(),
+                                       b.formats.constData(), binaryResults);
+        }));
     } else {
-        r = PQexecParams(m_conn, text.constData(), n, b.types.constData(), values.constData(), nullptr, nullptr, 0);
+        r = static_cast<PGresult *>(exchange([&] {
+            return PQsendQueryParams(m_conn, text.constData(), n, b.types.constData(), values.constData(),
+                                     b.lengths.constData(), b.formats.constData(), binaryResults);
+        }));
     }
-    const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+    if (failed(r))
         raise(QStringLiteral("Falha ao executar o comando"), r);
 
     Result result;
@@ -428,9 +1026,21 @@ Result Connection::run(const QString &sql, const Params &params, bool prepared)
     const int rows = PQntuples(r);
     for (int row = 0; row < rows; ++row) {
         QVector<QVariant> values(cols);
-        for (int c = 0; c < cols; ++c)
-            if (!PQgetisnull(r, row, c))
-                values[c] = convert(types[c], PQgetvalue(r, row, c), PQgetlength(r, row, c));
+        for (int c = 0; c < cols; ++c) {
+            if (PQgetisnull(r, row, c))
+                continue;
+            std::optional<QVariant> v = decode(types[c], PQgetvalue(r, row, c), PQgetlength(r, row, c));
+            if (!v) {
+                const QString column = columns[c].serverName;
+                PQclear(r);
+                throw DbError(QStringLiteral("A coluna \"%1\" tem um tipo de dado (oid %2) que a estação não lê; "
+                                             "converta-a para texto no comando.")
+                                  .arg(column)
+                                  .arg(types[c]),
+                              QStringLiteral("0A000"));
+            }
+            values[c] = std::move(*v);
+        }
         result.appendRow(std::move(values));
     }
     const char *affected = PQcmdTuples(r);
@@ -443,39 +1053,101 @@ Result Connection::run(const QString &sql, const Params &params, bool prepared)
 
 void Connection::begin()
 {
-    if (m_transactionDepth == 0)
-        exec(QStringLiteral("BEGIN"));
-    else
-        exec(QStringLiteral("SAVEPOINT station_sp%1").arg(m_transactionDepth));
+    UseCheck use(*this);
+    checkUsable();
+    if (m_transactionDepth == 0) {
+        if (PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+            throw DbError(QStringLiteral("Já existe uma transação aberta nesta sessão do banco de dados."),
+                          QStringLiteral("25001"));
+        commandOk(control(QStringLiteral("BEGIN")), QStringLiteral("Falha ao iniciar a transação"));
+    } else {
+        commandOk(control(QStringLiteral("SAVEPOINT station_sp%1").arg(m_transactionDepth)),
+                  QStringLiteral("Falha ao iniciar a transação"));
+    }
     ++m_transactionDepth;
 }
 
 void Connection::commit()
 {
+    UseCheck use(*this);
     if (m_transactionDepth <= 0)
         return;
+    checkUsable();
+    if (m_transactionDepth == 1) {
+        PGresult *r = static_cast<PGresult *>(control(QStringLiteral("COMMIT")));
+        if (failed(r)) {
+            // The server ended the transaction without committing it.
+            try {
+                raise(QStringLiteral("Falha ao gravar a transação"), r);
+            } catch (const DbError &e) {
+                raiseTransactionLost(e.message(), e.sqlState().isEmpty() ? QStringLiteral("40000") : e.sqlState());
+            }
+        }
+        // COMMIT of a failed transaction answers ROLLBACK.
+        const bool committed = QByteArray(PQcmdStatus(r)) == "COMMIT";
+        PQclear(r);
+        if (!committed)
+            raiseTransactionLost(QStringLiteral("Um comando da transação falhou antes da gravação."));
+        m_transactionDepth = 0;
+        return;
+    }
+    commandOk(control(QStringLiteral("RELEASE SAVEPOINT station_sp%1").arg(m_transactionDepth - 1)),
+              QStringLiteral("Falha ao gravar a transação"));
     --m_transactionDepth;
-    if (m_transactionDepth == 0)
-        exec(QStringLiteral("COMMIT"));
-    else
-        exec(QStringLiteral("RELEASE SAVEPOINT station_sp%1").arg(m_transactionDepth));
 }
 
 void Connection::rollback()
 {
+    UseCheck use(*this);
     if (m_transactionDepth <= 0)
         return;
     --m_transactionDepth;
-    if (m_transactionDepth == 0)
-        exec(QStringLiteral("ROLLBACK"));
-    else
-        exec(QStringLiteral("ROLLBACK TO SAVEPOINT station_sp%1").arg(m_transactionDepth));
+    if (m_transactionLost) {
+        // Nothing left on the server to undo; the scopes only close.
+        if (m_transactionDepth == 0) {
+            m_transactionLost = false;
+            m_lostCause.clear();
+            if (m_conn && PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+                PQclear(static_cast<PGresult *>(control(QStringLiteral("ROLLBACK"))));
+        }
+        return;
+    }
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
+        // Gone with the connection.
+        if (m_transactionDepth > 0) {
+            m_transactionLost = true;
+            m_lostCause = QStringLiteral("A conexão com o banco de dados foi perdida.");
+        }
+        return;
+    }
+    if (m_transactionDepth == 0) {
+        if (PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+            commandOk(control(QStringLiteral("ROLLBACK")), QStringLiteral("Falha ao desfazer a transação"));
+        return;
+    }
+    try {
+        const QString sp = QStringLiteral("station_sp%1").arg(m_transactionDepth);
+        commandOk(control(QStringLiteral("ROLLBACK TO SAVEPOINT %1; RELEASE SAVEPOINT %1").arg(sp)),
+                  QStringLiteral("Falha ao desfazer a transação"));
+    } catch (const DbError &e) {
+        // The savepoint could not be restored: the whole transaction goes.
+        m_transactionLost = true;
+        m_lostCause = e.message();
+        if (m_conn && PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_IDLE) {
+            try {
+                PQclear(static_cast<PGresult *>(control(QStringLiteral("ROLLBACK"))));
+            } catch (...) {
+            }
+        }
+        throw;
+    }
 }
 
 // --- background connections -----------------------------------------------------------------
 
 SessionIdentity Connection::identity()
 {
+    UseCheck use(*this);
     checkUsable();
     SessionIdentity id;
     PQconninfoOption *opts = PQconninfo(m_conn);
@@ -486,6 +1158,7 @@ SessionIdentity Connection::identity()
     }
     PQconninfoFree(opts);
     id.conninfo = parts.join(QLatin1Char(' '));
+    id.statementTimeoutMs = m_statementTimeoutMs;
     const Result r = exec(QStringLiteral(
         "SELECT CASE WHEN current_user <> session_user THEN current_user::text END AS role, "
         "pkg_vorda.get_empresa() AS empresa"));
@@ -499,12 +1172,13 @@ SessionIdentity Connection::identity()
 std::unique_ptr<Connection> Connection::openLike(const QString &name, const SessionIdentity &identity)
 {
     auto c = std::make_unique<Connection>(name);
+    if (identity.statementTimeoutMs > 0)
+        c->setStatementTimeout(identity.statementTimeoutMs);
     c->openWith(identity.conninfo);
     if (!identity.role.isEmpty())
-        c->exec(QStringLiteral("SELECT set_config('role', :role, false)"), {{QStringLiteral("role"), identity.role}});
+        c->setRole(identity.role);
     if (identity.company.isValid() && !identity.company.isNull())
-        c->exec(QStringLiteral("SELECT pkg_vorda.set_empresa(:empresa)"),
-                {{QStringLiteral("empresa"), identity.company.toLongLong()}});
+        c->setCompany(identity.company.toDouble());
     return c;
 }
 

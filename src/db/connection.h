@@ -3,8 +3,39 @@
 // adopts a PGconn handed over by the host (and then never closes it) or logs in by itself
 // from its stored parameters and the installation settings.
 //
-// A connection is used by one thread at a time. Statements commit by themselves unless a
-// caller opens a transaction. Errors raise db::DbError and leave the connection usable.
+// Threads: a connection is used by one thread at a time (debug builds assert it). Different
+// threads may each use their own connection at once: the registry of named connections and
+// the prepared-statement names are shared safely. A background job opens its own
+// connection with openLike(), on the thread that uses it.
+//
+// Statements commit by themselves unless a caller opens a transaction. Errors raise
+// db::DbError and leave the connection usable.
+//
+// Values read never depend on the session's settings (DateStyle, IntervalStyle, TimeZone,
+// extra_float_digits): results travel in PostgreSQL's binary format. Date-times without time
+// zone arrive as local QDateTime with the server's wall-clock value; with time zone, as the
+// same instant in the computer's local time.
+//
+// Bounded waits: every statement waits at most the statement timeout (settings key
+// database/statement_timeout in seconds, default 30); then it is cancelled on the server and
+// raises "57014". A server that does not even answer the cancel within a few seconds loses
+// the connection (its socket is shut down), which then reports "08006". A direct login waits
+// at most database/connect_timeout seconds (default 10) and uses TCP keepalives.
+//
+// Lost connections: a connection the station opened itself logs in again on its next use and
+// restores the role and company it had (setRole/setCompany) after running afterConnect; if
+// that fails, every use fails loudly until it works. A transaction open when the connection
+// was lost is reported as lost (see below). A handle adopted from the host is the host's: the
+// station never resets or closes it. While it is broken every use raises "A conexão com o
+// banco de dados foi perdida" ("08006"); once the host has reconnected it (PQreset, or a new
+// handle through DBSync) the connection works again, prepared statements being set up anew.
+//
+// Transactions: begin/commit/rollback nest (savepoints inside). When a commit fails, the
+// scope stays open and rollback() closes it. When the whole transaction is gone (a failed
+// commit, a failed savepoint rollback, a lost connection, a transaction ended behind the
+// station's back), every statement, commit and begin of the still-open scopes raises
+// "A transação foi desfeita" ("40000"/"08007") until the scopes are rolled back: nothing of
+// it was committed, and nothing runs in autocommit by accident.
 
 #include "db/db_error.h"
 #include "db/result.h"
@@ -14,6 +45,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -25,8 +57,10 @@ namespace db {
 class Query;
 
 // Named parameter values in binding order. QVariant types bind as: QString -> text (type left
-// to the server), integers -> integer (bigint beyond 32 bits), double/float -> numeric, bool -> boolean, QDateTime/QDate
-// -> timestamp, QByteArray -> bytea, invalid QVariant -> null.
+// to the server; empty text binds as null, text holding the character 0 raises an error),
+// integers -> integer (bigint beyond 32 bits), double/float -> numeric, bool -> boolean,
+// QDateTime/QDate -> timestamp, QByteArray -> bytea (the bytes as they are), invalid or null
+// QVariant -> null.
 using Params = QVector<std::pair<QString, QVariant>>;
 
 // What a background connection needs to act like another: its connection options, the
@@ -35,6 +69,7 @@ struct SessionIdentity {
     QString conninfo;
     QString role;        // empty when the session user is the current user
     QVariant company;    // pkg_vorda.get_empresa() of the source session
+    int statementTimeoutMs = 0;   // 0: the new connection's own setting
 };
 
 class Connection {
@@ -56,8 +91,14 @@ public:
     QString param(const QString &name) const;
     void setParam(const QString &name, const QString &value);
 
-    // Called after a direct login (not after adopting a handle).
+    // Called after a direct login and after logging in again when the connection was lost
+    // (not after adopting a handle).
     std::function<void(Connection &)> afterConnect;
+
+    // The session's role and company: the one place that sets them. Both are remembered and
+    // restored when the connection logs in again after a loss.
+    void setRole(const QString &role);
+    void setCompany(double company);
 
     // Uses the host's handle; the connection never closes it.
     void adopt(PGconn *handle);
@@ -80,11 +121,21 @@ public:
     // Same, through a server-side prepared statement reused for the same text.
     Result execPrepared(const QString &sql, const Params &params = {});
 
-    // Explicit transactions.
+    // Explicit transactions (nested scopes become savepoints). A failed commit leaves the
+    // scope open; rollback() closes it. See the top of this file for lost transactions.
     void begin();
     void commit();
     void rollback();
     bool inTransaction() const { return m_transactionDepth > 0; }
+    // True while open scopes belong to a transaction that is gone.
+    bool transactionLost() const { return m_transactionLost; }
+
+    // Longest wait for one statement, in milliseconds (0 = no limit).
+    int statementTimeout() const { return m_statementTimeoutMs; }
+    void setStatementTimeout(int ms) { m_statementTimeoutMs = ms; }
+    // Message exchanges with the server so far (statements, prepares, transaction control,
+    // logins); for tests and benchmarks.
+    quint64 roundTrips() const { return m_roundTrips.load(std::memory_order_relaxed); }
 
     // The identity a background job needs to open its own connection.
     SessionIdentity identity();
@@ -98,17 +149,41 @@ public:
 
     // The conninfo a direct login uses: settings database/host, port, name, user, password.
     static QString directConninfo();
+    // Connect timeout and keepalive options put in front of a key=value conninfo (options
+    // the conninfo names itself win).
+    static QString withBoundedWaits(const QString &conninfo);
 
 private:
+    class UseCheck;
     Result run(const QString &sql, const Params &params, bool prepared);
+    // One message exchange: sends with `send`, waits (bounded) for every result and returns
+    // the first failed one, else the last one. Never null.
+    void *exchange(const std::function<int()> &send);
+    void *control(const QString &sql);
+    void commandOk(void *pgresult, const QString &fallback);
     [[noreturn]] void raise(const QString &fallback, void *pgresult);
+    [[noreturn]] void raiseTransactionLost(const QString &cause, const QString &state = QStringLiteral("40000"));
+    void markTransactionLost(const QString &cause);
     void checkUsable();
+    void restoreSession();
+    void dropPreparedStatements();
+    void resetSessionState();
 
     QString m_name;
     QStringList m_params;
     PGconn *m_conn = nullptr;
     bool m_owned = false;
+    int m_backendPid = 0;
     int m_transactionDepth = 0;
+    bool m_transactionLost = false;
+    QString m_lostCause;
+    bool m_sessionRestored = true;
+    bool m_restoring = false;
+    QString m_role;          // empty: never set
+    QVariant m_company;      // invalid: never set
+    int m_statementTimeoutMs = 30000;
+    std::atomic<quint64> m_roundTrips{0};
+    std::atomic<void *> m_user{nullptr};   // thread using the connection (debug check)
     QHash<QString, QString> m_prepared;   // converted SQL + types -> statement name
     QVector<Query *> m_queries;
 };

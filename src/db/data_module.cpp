@@ -104,7 +104,7 @@ void TDataModule_Library::Database1AfterConnect(db::Connection &c)
     // 1. The application role (PostgreSQL enables a role by membership; no password needed).
     const QString role = Settings::value(QStringLiteral("database/role"), QStringLiteral("vorda_user"));
     if (!role.isEmpty())
-        c.exec(QStringLiteral("SELECT set_config('role', :role, false)"), {{QStringLiteral("role"), role}});
+        c.setRole(role);
     // 2. National-language settings.
     c.exec(QStringLiteral("SELECT vorda.set_nls_parameters()"));
     // 3. The company of the session.
@@ -112,12 +112,12 @@ void TDataModule_Library::Database1AfterConnect(db::Connection &c)
     double empresa = 1;
     if (!txt::tryStrToFloat(text, empresa))
         empresa = 1;
-    c.exec(QStringLiteral("SELECT pkg_vorda.set_empresa(:empresa)"), {{QStringLiteral("empresa"), empresa}});
+    c.setCompany(empresa);
 }
 
 void TDataModule_Library::SetEmpresa(double empresa)
 {
-    m_database->exec(QStringLiteral("SELECT pkg_vorda.set_empresa(:empresa)"), {{QStringLiteral("empresa"), empresa}});
+    m_database->setCompany(empresa);
 }
 
 } // namespace station

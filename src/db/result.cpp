@@ -2,14 +2,18 @@
 
 #include "db/db_error.h"
 
-#include <QRegularExpression>
 
 namespace db {
 
 QString Result::reportedName(const QString &serverName)
 {
-    static const QRegularExpression unquoted(QStringLiteral("^[a-z_][a-z0-9_$]*$"));
-    return unquoted.match(serverName).hasMatch() ? serverName.toUpper() : serverName;
+    // Lower-case unquoted identifier: [a-z_][a-z0-9_$]*
+    bool unquoted = !serverName.isEmpty();
+    for (qsizetype i = 0; unquoted && i < serverName.size(); ++i) {
+        const char16_t c = serverName.at(i).unicode();
+        unquoted = (c >= u'a' && c <= u'z') || c == u'_' || (i > 0 && ((c >= u'0' && c <= u'9') || c == u'$'));
+    }
+    return unquoted ? serverName.toUpper() : serverName;
 }
 
 int Result::columnIndex(const QString &name) const

@@ -6,7 +6,7 @@
 
 #include <QHostInfo>
 #include <QLocale>
-#include <QRegularExpression>
+#include <QSet>
 
 namespace station {
 
@@ -73,9 +73,30 @@ qint64 ProximoSequencial(const QString &sequence, const QString &connection)
 
 bool isPlainIdentifier(const QString &name)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*(\\.[A-Za-z_][A-Za-z0-9_$#]*)?$"));
-    return re.match(name).hasMatch();
+    // What PostgreSQL reads as unquoted identifiers: a letter or "_", then letters, digits,
+    // "_" or "$"; at most one qualifying dot.
+    int parts = 0;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype dot = name.indexOf(QLatin1Char('.'), start);
+        const QStringView part = QStringView(name).mid(start, (dot < 0 ? name.size() : dot) - start);
+        if (part.isEmpty())
+            return false;
+        for (qsizetype i = 0; i < part.size(); ++i) {
+            const QChar c = part.at(i);
+            const char16_t u = c.unicode();
+            const bool letter = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'_'
+                                || (u >= 0x80 && c.isLetter());
+            const bool more = (u >= u'0' && u <= u'9') || u == u'$';
+            if (!letter && !(i > 0 && more))
+                return false;
+        }
+        if (++parts > 2)
+            return false;
+        if (dot < 0)
+            return true;
+        start = dot + 1;
+    }
 }
 
 static void requireIdentifier(const QString &what, const QString &name)
@@ -164,33 +185,83 @@ QString NomeEstacao()
 
 // --- SQL text operations --------------------------------------------------------------------
 
-QString AtivaBlocosSQL(const QString &sql, const QStringList &blocks, bool enable)
-{
-    QString text = sql;
-    for (const QString &block : blocks) {
-        const QString activeStart = QStringLiteral("/*") + block + QStringLiteral("(I)*/");
-        const QString activeEnd = QStringLiteral("/*") + block + QStringLiteral("(F)*/");
-        const QString restStart = QStringLiteral("/*") + block + QStringLiteral("(R)");
-        const QString restEnd = block + QStringLiteral("(R)*/");
-        const QString &findStart = enable ? restStart : activeStart;
-        const QString &findEnd = enable ? restEnd : activeEnd;
-        const QString &putStart = enable ? activeStart : restStart;
-        const QString &putEnd = enable ? activeEnd : restEnd;
-        for (;;) {
-            const qsizetype start = text.indexOf(findStart);
-            if (start < 0)
-                break;
-            const qsizetype end = text.indexOf(findEnd, start + findStart.size());
-            if (end < 0)
-                break;
-            const qsizetype stop = end + findEnd.size();
-            QString inner = text.mid(start + findStart.size(), end - start - findStart.size());
-            inner = enable ? txt::replaceAll(inner, QStringLiteral("::"), QStringLiteral(":"))
-                           : txt::replaceAll(inner, QStringLiteral(":"), QStringLiteral("::"));
-            text = text.left(start) + putStart + inner + putEnd + text.mid(stop);
+namespace {
+
+// One left-to-right pass over the text for every block at once. A block runs from its start
+// mark to the first end mark of the same name after it; blocks may nest (the inner text of
+// a nested block is converted once for each switched block around it). A block whose start
+// has no end after it is left as it stands, and so are its later occurrences.
+class BlockSwitcher {
+public:
+    BlockSwitcher(const QStringList &blocks, bool enable)
+        : m_enable(enable), m_startTail(enable ? QStringLiteral("(R)") : QStringLiteral("(I)*/"))
+    {
+        for (const QString &b : blocks) {
+            m_names.insert(b);
+            m_longest = std::max(m_longest, b.size());
         }
     }
-    return text;
+
+    QString run(QStringView text)
+    {
+        QString out;
+        out.reserve(text.size() + text.size() / 8);
+        qsizetype copied = 0;
+        qsizetype i = 0;
+        for (;;) {
+            const qsizetype p = text.indexOf(u"/*", i);
+            if (p < 0)
+                break;
+            i = p + 1;
+            // The name ends at the first "(" (block names hold none).
+            qsizetype paren = -1;
+            const qsizetype limit = std::min(text.size(), p + 2 + m_longest + 1);
+            for (qsizetype k = p + 2; k < limit; ++k)
+                if (text.at(k) == QLatin1Char('(')) {
+                    paren = k;
+                    break;
+                }
+            if (paren < 0 || !text.mid(paren).startsWith(m_startTail))
+                continue;
+            const QString name = text.mid(p + 2, paren - p - 2).toString();
+            if (!m_names.contains(name) || m_stopped.contains(name))
+                continue;
+            const QString findEnd = m_enable ? name + QStringLiteral("(R)*/") : QStringLiteral("/*") + name + QStringLiteral("(F)*/");
+            const qsizetype innerStart = paren + m_startTail.size();
+            const qsizetype end = text.indexOf(findEnd, innerStart);
+            if (end < 0) {
+                m_stopped.insert(name);
+                continue;
+            }
+            out += text.mid(copied, p - copied);
+            QString inner = run(text.mid(innerStart, end - innerStart));
+            inner = m_enable ? txt::replaceAll(inner, QStringLiteral("::"), QStringLiteral(":"))
+                             : txt::replaceAll(inner, QStringLiteral(":"), QStringLiteral("::"));
+            if (m_enable)
+                out += QStringLiteral("/*") + name + QStringLiteral("(I)*/") + inner + QStringLiteral("/*") + name + QStringLiteral("(F)*/");
+            else
+                out += QStringLiteral("/*") + name + QStringLiteral("(R)") + inner + name + QStringLiteral("(R)*/");
+            i = copied = end + findEnd.size();
+        }
+        out += text.mid(copied);
+        return out;
+    }
+
+private:
+    bool m_enable;
+    QString m_startTail;
+    QSet<QString> m_names;
+    QSet<QString> m_stopped;
+    qsizetype m_longest = 0;
+};
+
+} // namespace
+
+QString AtivaBlocosSQL(const QString &sql, const QStringList &blocks, bool enable)
+{
+    if (blocks.isEmpty())
+        return sql;
+    return BlockSwitcher(blocks, enable).run(sql);
 }
 
 void AtivaBlocosSQL(db::Query &query, const QStringList &blocks, bool enable)

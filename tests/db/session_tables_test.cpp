@@ -76,6 +76,25 @@ private slots:
         a.exec("set role vorda_user");
         QVERIFY_THROWS_EXCEPTION(db::DbError, a.exec("select count(*) from vorda.clausula_in_dados"));
     }
+
+    // The key comes from the server's record of the session itself: another session of the
+    // same login that sets the old cache setting to this session's key gains nothing.
+    void theKeyCannotBeTakenOver()
+    {
+        db::Connection a("A"), b("B");
+        a.openWith(m_db->conninfoAs("teste_terminal", "t1"));
+        b.openWith(m_db->conninfoAs("teste_terminal", "t1"));
+        a.exec("set role vorda_user");
+        b.exec("set role vorda_user");
+        a.exec("insert into vorda.clausula_in (chave, caracter) values (3, 'A')");
+        const QString key = a.exec("select vorda.sessao_atual()").value(0, 0).toString();
+        b.exec("select set_config('vorda.sessao', :k, false)", {{"k", key}});
+        QVERIFY(b.exec("select vorda.sessao_atual()").value(0, 0).toString() != key);
+        QCOMPARE(rows(b, "vorda.clausula_in"), 0);
+        b.exec("delete from vorda.clausula_in");
+        b.exec("update vorda.clausula_in set caracter = 'B'");
+        QCOMPARE(a.exec("select caracter from vorda.clausula_in where chave = 3").value(0, 0).toString(), QString("A"));
+    }
 };
 
 QTEST_GUILESS_MAIN(SessionTablesTest)

@@ -119,6 +119,21 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Error, BuscaValor("VORDA_FIS.EMPRESA", "RAZAO_SOCIAL", "1=1 --", "1"));
         // A database error passes on unchanged.
         QVERIFY_THROWS_EXCEPTION(db::DbError, BuscaValor("VORDA_FIS.NAO_EXISTE", "X", "Y", "1"));
+        // An empty key is null: no row, no conversion error on a number column.
+        QVERIFY(BuscaValor("VORDA_FIS.EMPRESA", "RAZAO_SOCIAL", "CODIGO_EMPRESA", "").isNull());
+        // Names PostgreSQL would not read as plain identifiers are refused before any query.
+        QVERIFY_THROWS_EXCEPTION(Error, BuscaValor("VORDA_FIS.EMPRESA", "RAZAO_SOCIAL", "CODIGO_EMPRESA#", "1"));
+        QVERIFY_THROWS_EXCEPTION(Error, BuscaValor("VORDA_FIS.EMPRESA\n", "RAZAO_SOCIAL", "CODIGO_EMPRESA", "1"));
+        QVERIFY_THROWS_EXCEPTION(Error, ValorConfiguracao("x#y"));
+    }
+
+    void emptyTextBindsAsNull()
+    {
+        const db::Result r = base().exec("select :e::text is null as e, :s::text is null as s, :n::integer is null as n",
+                                         {{"e", QString("")}, {"s", QString(" ")}, {"n", QString()}});
+        QCOMPARE(r.value(0, "E").toBool(), true);
+        QCOMPARE(r.value(0, "S").toBool(), false);
+        QCOMPARE(r.value(0, "N").toBool(), true);
     }
 
     void configuration()

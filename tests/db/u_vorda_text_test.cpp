@@ -102,6 +102,87 @@ private slots:
         QVERIFY(!isPlainIdentifier("\"Quoted\""));
     }
 
+    // Only what PostgreSQL reads as an unquoted identifier passes.
+    void identifiersAsPostgresReadsThem_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("underscore first") << "_x1" << true;
+        QTest::newRow("dollar inside") << "col$1" << true;
+        QTest::newRow("accented letters") << "ação.número" << true;
+        QTest::newRow("hash is an operator") << "a#b" << false;
+        QTest::newRow("hash at the end") << "empresa#" << false;
+        QTest::newRow("trailing line break") << "empresa\n" << false;
+        QTest::newRow("qualified with line break") << "vorda.empresa\n" << false;
+        QTest::newRow("carriage return") << "empresa\r" << false;
+        QTest::newRow("leading blank") << " empresa" << false;
+        QTest::newRow("digit first") << "1a" << false;
+        QTest::newRow("dollar first") << "$1" << false;
+        QTest::newRow("empty part") << "vorda." << false;
+        QTest::newRow("leading dot") << ".empresa" << false;
+        QTest::newRow("non-letter symbol") << "preço€" << false;
+    }
+    void identifiersAsPostgresReadsThem()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, plain);
+        QCOMPARE(isPlainIdentifier(name), plain);
+    }
+
+    // Switching blocks gives what switching them one block at a time, each occurrence from
+    // the start of the text, gives (the straightforward reading of the block marks).
+    static QString blocksOneByOne(QString text, const QStringList &blocks, bool enable)
+    {
+        for (const QString &block : blocks) {
+            const QString activeStart = "/*" + block + "(I)*/", activeEnd = "/*" + block + "(F)*/";
+            const QString restStart = "/*" + block + "(R)", restEnd = block + "(R)*/";
+            const QString &findStart = enable ? restStart : activeStart, &findEnd = enable ? restEnd : activeEnd;
+            const QString &putStart = enable ? activeStart : restStart, &putEnd = enable ? activeEnd : restEnd;
+            for (;;) {
+                const qsizetype start = text.indexOf(findStart);
+                if (start < 0)
+                    break;
+                const qsizetype end = text.indexOf(findEnd, start + findStart.size());
+                if (end < 0)
+                    break;
+                QString inner = text.mid(start + findStart.size(), end - start - findStart.size());
+                inner = enable ? inner.replace("::", ":") : inner.replace(":", "::");
+                text = text.left(start) + putStart + inner + putEnd + text.mid(end + findEnd.size());
+            }
+        }
+        return text;
+    }
+    void blocksMatchOneByOne_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("blocks");
+        QTest::addColumn<bool>("enable");
+        QTest::newRow("nested, both on") << "/*A(R) a ::x /*B(R) b ::y B(R)*/ ::z A(R)*/" << QStringList{"A", "B"} << true;
+        QTest::newRow("nested, inner first") << "/*A(R) a ::::x /*B(R) b ::::y B(R)*/ A(R)*/" << QStringList{"B", "A"} << true;
+        QTest::newRow("nested, both off") << "/*A(I)*/ :a /*B(I)*/ :b /*B(F)*/ /*A(F)*/" << QStringList{"A", "B"} << false;
+        QTest::newRow("nested, outer only") << "/*A(I)*/ :a /*B(I)*/ :b /*B(F)*/ /*A(F)*/" << QStringList{"A"} << false;
+        QTest::newRow("name ending another's") << "/*BA(R) x BA(R)*/ /*A(R) ::y A(R)*/" << QStringList{"A"} << true;
+        QTest::newRow("second start unterminated") << "/*B(R)1B(R)*/ /*B(R) ::2" << QStringList{"B", "C"} << true;
+        QTest::newRow("mark-like text") << "/*/*B(R)::x B(R)*/ /* B(R) */" << QStringList{"B"} << true;
+        QTest::newRow("name listed twice") << "/*B(I)*/:b/*B(F)*/" << QStringList{"B", "B"} << false;
+        QTest::newRow("longer name not a prefix") << "/*BB(R) ::x BB(R)*/" << QStringList{"B"} << true;
+        QString many, manyOff;
+        QStringList names;
+        for (int i = 0; i < 2000; ++i) {
+            names << QString("B%1").arg(i);
+            many += QString("\n/*B%1(R) and c%1 = ::p%1 B%1(R)*/").arg(i);
+        }
+        QTest::newRow("two thousand blocks") << many << names << true;
+        QTest::newRow("two thousand blocks, every other") << many << names.mid(0, 1000) << true;
+    }
+    void blocksMatchOneByOne()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, blocks);
+        QFETCH(bool, enable);
+        QCOMPARE(AtivaBlocosSQL(sql, blocks, enable), blocksOneByOne(sql, blocks, enable));
+    }
+
     void stationName_data()
     {
         QTest::addColumn<QByteArray>("clientName");

@@ -14,7 +14,6 @@ BEGIN
     RAISE EXCEPTION 'session key % does not start with the backend pid', k1;
   END IF;
   SET LOCAL ROLE vorda_user;
-  PERFORM set_config('vorda.sessao', '', false);   -- force a fresh computation as vorda_user
   k2 := vorda.sessao_atual();
   IF k2 IS DISTINCT FROM k1 THEN
     RAISE EXCEPTION 'session key as vorda_user (%) differs from the owner''s key (%)', k2, k1;
@@ -99,6 +98,18 @@ BEGIN
   PERFORM dblink_exec('other', 'DELETE FROM vorda.clausula_in WHERE chave = 9');
   IF NOT EXISTS (SELECT 1 FROM vorda.clausula_in WHERE chave = 9) THEN
     RAISE EXCEPTION 'a delete in another session removed this session''s rows';
+  END IF;
+END $$;
+
+-- A session cannot take another session's key through a setting: setting vorda.sessao to
+-- this session's key shows the other session none of this session's rows.
+DO $$
+DECLARE n bigint;
+BEGIN
+  PERFORM dblink_exec('other', format('SET vorda.sessao = %L', vorda.sessao_atual()));
+  SELECT c INTO n FROM dblink('other', 'SELECT count(*) FROM vorda.clausula_in WHERE chave = 9') AS t(c bigint);
+  IF n <> 0 THEN
+    RAISE EXCEPTION 'a session that set another''s key saw % of its rows', n;
   END IF;
 END $$;
 
