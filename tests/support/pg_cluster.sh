@@ -7,6 +7,9 @@
 #       Loads SQLDIR/schema/*.sql (in name order) into the template database
 #       "station_template"; with --demo also creates "station_demo" from it and loads
 #       SQLDIR/demo/*.sql. With --keep the databases are rebuilt only when the SQL changed.
+#   pg_cluster.sh ready STATE SQLDIR [--demo]
+#       Succeeds when a kept cluster under STATE already holds the databases of SQLDIR (a
+#       start with --keep will then only start the server).
 #   pg_cluster.sh stop STATE
 #   pg_cluster.sh env STATE      prints PGHOST/PGPORT/PGUSER/PGPASSFILE exports
 #
@@ -159,6 +162,12 @@ SQL
 }
 
 case $cmd in
+  ready)
+    sqldir=${3:?sql directory}
+    demo=0
+    for a in "${@:4}"; do [ "$a" = --demo ] && demo=1; done
+    [ -f "$data/PG_VERSION" ] && [ "$(cat "$state/loaded" 2>/dev/null)" = "$(sql_hash "$sqldir")-$demo" ]
+    ;;
   start)
     sqldir=${3:?sql directory}
     demo=0 keep=0
