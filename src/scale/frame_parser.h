@@ -2,9 +2,9 @@
 // TBalanca: the configurable scale frame parser. Turns the text frames that a scale
 // indicator sends into a current weight and a stable/unstable flag, and cuts a TCP byte
 // stream into frames. A plain object: no window, no port, no database; it never throws on
-// a malformed frame. A frame is read in place: no heap allocation per frame (frames up to a
-// few hundred characters), numbers converted without the locale layer with the calling
-// thread's decimal separator (txt::formatSettings()).
+// a malformed frame. A frame is read in place: no heap allocation per frame (frames up to
+// 128 characters), numbers converted without the locale layer with the calling thread's
+// decimal separator (txt::formatSettings()).
 
 #include <QDateTime>
 #include <QString>
