@@ -4,6 +4,7 @@
 # label printing to files under out/, and the demo host opening the station login.
 # Without a display the session runs offscreen with a scripted operator and leaves
 # screenshots under out/screenshots/. Every process started here is stopped at the end.
+# Delete .demo/ to start again from a fresh demo plant.
 set -euo pipefail
 build=${1:?build directory}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,18 +12,25 @@ cd "$root"
 
 state=$root/.demo
 pg=$state/pg
-mkdir -p "$state" out/screenshots out/labels "$state/tmp"
+cluster=$root/tests/support/pg_cluster.sh
+mkdir -p "$state" out/screenshots out/labels
+mkdir -p -m 0700 "$state/tmp" "$state/runtime"
+chmod 0700 "$state/tmp" "$state/runtime"
 
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
-  "$root/tests/support/pg_cluster.sh" stop "$pg" || true
+  "$cluster" stop "$pg" || true
 }
 trap cleanup EXIT INT TERM
 
-echo "demo: database (first use creates and loads it)"
-"$root/tests/support/pg_cluster.sh" start "$pg" "$root/sql" --demo --keep
+if "$cluster" ready "$pg" "$root/sql" --demo; then
+  echo "demo: database under .demo/ (reused)"
+else
+  echo "demo: creating the demo database under .demo/ and loading the demo plant (a minute or so)"
+fi
+"$cluster" start "$pg" "$root/sql" --demo --keep
 
 # The demo logins (their passwords are the demo plant's, see README) reach the server through
 # a password file, never through the command line.
@@ -32,6 +40,24 @@ umask 077
   printf '*:*:station_demo:supervisor:supervisor123\n'
 } > "$state/pgpass"
 umask 022
+
+# The station's sounds: two short tones written here (8 kHz, 8-bit mono WAV).
+le() { # value bytes -> little-endian escapes
+  local v=$1 n=$2 i out=
+  for ((i = 0; i < n; i++)); do out+=$(printf '\\x%02x' $(((v >> (8 * i)) & 255))); done
+  printf '%s' "$out"
+}
+tone() { # file half-period(samples) periods
+  local half=$2 periods=$3 high= low= period= data= i
+  for ((i = 0; i < half; i++)); do high+='\xc0'; low+='\x40'; done
+  period=$high$low
+  for ((i = 0; i < periods; i++)); do data+=$period; done
+  local n=$((2 * half * periods))
+  printf '%b' "RIFF$(le $((36 + n)) 4)WAVEfmt $(le 16 4)$(le 1 2)$(le 1 2)$(le 8000 4)$(le 8000 4)$(le 1 2)$(le 8 2)data$(le $n 4)$data" > "$1"
+}
+mkdir -p "$state/data"
+[ -s "$state/data/Erro.wav" ] || tone "$state/data/Erro.wav" 10 160   # 400 Hz, 0.4 s
+[ -s "$state/data/Ok.wav" ] || tone "$state/data/Ok.wav" 4 200       # 1 kHz, 0.2 s
 
 # Installation settings of the demo terminal.
 cat > "$state/station.ini" <<INI
@@ -44,24 +70,49 @@ role=vorda_user
 
 [paths]
 temp=$state/tmp
-data=$root/tools/demo-data
+data=$state/data
 
 [sounds]
-error=$root/tools/demo-data/Erro.wav
-ok=$root/tools/demo-data/Ok.wav
+error=$state/data/Erro.wav
+ok=$state/data/Ok.wav
 INI
 
 export STATION_CONFIG=$state/station.ini PGPASSFILE=$state/pgpass ClientName=TERMINAL01
-mkdir -p -m 0700 "$state/runtime"
 export XDG_RUNTIME_DIR=$state/runtime
 
-# The scale simulator on 127.0.0.1:9100 when it is built.
+# The scale simulator on 127.0.0.1:9100, or on the next free port when 9100 is taken (the
+# demo terminal's scale item is pointed at the port in use).
 sim=$build/tools/scale-sim/scale-sim
-if [ -x "$sim" ]; then
-  "$sim" --tcp 9100 --model generic --script "0 x5, 12.340 unstable x3, 12.345 stable x10, 0 x5" --loop \
-    >"$state/scale-sim.log" 2>&1 &
-  pids+=($!)
-fi
+[ -x "$sim" ] || { echo "demo: the scale simulator is not built ($sim)" >&2; exit 1; }
+start_sim() { # port; true when it listens
+  local log=$state/scale-sim.log pid
+  : > "$log"
+  "$sim" --tcp "$1" --model generic --script "0 x5, 12.340 unstable x3, 12.345 stable x10, 0 x5" --loop \
+    >"$log.out" 2>"$log" &
+  pid=$!
+  # Its first output line is the address it listens on; it exits when it cannot listen.
+  while kill -0 "$pid" 2>/dev/null && ! grep -q "^127.0.0.1:$1\$" "$log.out" 2>/dev/null; do sleep 0.1; done
+  if grep -q "^127.0.0.1:$1\$" "$log.out" 2>/dev/null; then
+    pids+=("$pid")
+    return 0
+  fi
+  wait "$pid" 2>/dev/null || true
+  return 1
+}
+scale_port=
+for port in 9100 $(seq 9101 9199); do
+  if start_sim "$port"; then scale_port=$port; break; fi
+  [ "$port" = 9100 ] && echo "demo: 127.0.0.1:9100 is in use; looking for a free port for the scale simulator"
+done
+[ -n "$scale_port" ] || { echo "demo: no free port between 9100 and 9199 for the scale simulator" >&2; cat "$state/scale-sim.log" >&2; exit 1; }
+(
+  eval "$("$cluster" env "$pg")"
+  psql -X -q -v ON_ERROR_STOP=1 -d station_demo -v port="$scale_port" >/dev/null <<'SQL'
+UPDATE vorda_pcp.parametro_balanca_item SET ip_porta = :port
+ WHERE id_parametro_balanca_item = 1 AND ip_porta IS DISTINCT FROM :port;
+SQL
+)
+echo "demo: scale simulator on 127.0.0.1:$scale_port"
 
 args=(--conninfo "host=$pg/sock port=5432 dbname=station_demo user=operador")
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

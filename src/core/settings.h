@@ -15,8 +15,11 @@
 //   sounds/error, sounds/ok   WAV files (default Erro.wav / Ok.wav in the data folder)
 //   sounds/player         command that plays a WAV file (default aplay or paplay when present)
 //   ports/COMn, ports/LPTn    device path of a port name (defaults /dev/ttyS<n-1>, /dev/usb/lp<n-1>)
-//   paths/temp            the temporary folder (default the system's)
+//   paths/temp            the station's private temporary folder (see tempDir)
 //   paths/data            folder of sound and translation files (default the executable's)
+//
+// Safe from several threads at once: the file is read once into a snapshot that readers
+// share; reload() swaps in a new one.
 
 #include <QString>
 
@@ -32,8 +35,16 @@ public:
     // Device path of a serial or parallel port name ("COM3" -> /dev/ttyS2); a name starting
     // with '/' is already a path. Empty for names that are not COMn/LPTn/paths.
     static QString devicePath(const QString &portName);
-    // The temporary folder (without trailing slash).
+    // The station's private temporary folder (without trailing slash): "paths/temp" when set
+    // and not empty, else saida-producao in the session's runtime folder ($XDG_RUNTIME_DIR),
+    // else saida-producao-<user id> in the system's temporary folder. Created with mode 0700
+    // when missing. Throws station::Error when it is a symbolic link, not a folder, owned by
+    // another user or writable by group or others: port settings and device paths kept there
+    // must not come from someone else.
     static QString tempDir();
+    // Creates `dir` (mode 0700, parents as needed) when missing and checks it as tempDir
+    // does; throws station::Error when it cannot be used.
+    static void ensurePrivateDir(const QString &dir);
 };
 
 } // namespace station

@@ -7,7 +7,7 @@ namespace txt {
 
 FormatSettings &formatSettings()
 {
-    static FormatSettings settings;
+    thread_local FormatSettings settings;
     return settings;
 }
 

@@ -10,13 +10,18 @@
 
 namespace txt {
 
-// Process-wide number and date settings. The station runs with "." as decimal separator and
-// "dd/mm/yyyy" dates while it is open.
+// Number and date settings. The station runs with "." as decimal separator and "dd/mm/yyyy"
+// dates while it is open.
 struct FormatSettings {
     QChar decimalSeparator = QLatin1Char('.');
     QChar thousandSeparator = QLatin1Char(',');
     QString shortDateFormat = QStringLiteral("dd/mm/yyyy");   // original notation
 };
+// The calling thread's settings: every thread owns its own copy, starting with the values
+// above, so formatting and parsing are safe from several threads at once and a change made
+// on one thread (the user-interface thread) never reaches another one mid-way. A background
+// job that must follow the user-interface thread's settings copies them when it is created
+// and assigns them on its own thread. Every function below uses the calling thread's copy.
 FormatSettings &formatSettings();
 
 // Raised by the converting functions on bad input ("'abc' is not a valid floating point value").

@@ -1,59 +1,163 @@
 #include "scale/frame_parser.h"
 
 #include "core/text.h"
-#include "scale/routine_helpers.h"
 
+#include <QVarLengthArray>
+#include <charconv>
 #include <cmath>
 
 namespace station {
 
 namespace {
 
-const QChar CR(13);
-const QChar LF(10);
+// Frames are read through views; text that has to be rebuilt (line breaks in the middle of a
+// frame, a number handed to the conversion) goes to stack buffers of this size, beyond which
+// they grow on the heap.
+constexpr qsizetype kInline = 128;
 
-QString withoutLineBreaks(const QString &s)
+bool isLineBreak(QChar c)
 {
-    if (!s.contains(CR) && !s.contains(LF))
-        return s;
-    QString out;
-    out.reserve(s.size());
-    for (QChar c : s)
-        if (c != CR && c != LF)
-            out += c;
-    return out;
+    return c.unicode() == 13 || c.unicode() == 10;
 }
 
-void removeFirst(QString &s, QChar c)
+bool isAsciiDigit(QChar c)
 {
-    const qsizetype i = s.indexOf(c);
-    if (i >= 0)
-        s.remove(i, 1);
+    return c.unicode() >= '0' && c.unicode() <= '9';
 }
 
-// Number conversion of the parser: the current decimal separator, blanks around the number
-// accepted; false on failure (the caller then falls back).
-bool toNumber(const QString &s, long double &out)
+// The frame without its CR and LF characters. Line breaks at the end only (the usual case)
+// cost nothing: the view is cut; others are left out of a copy.
+class WithoutLineBreaks {
+public:
+    explicit WithoutLineBreaks(QStringView s)
+    {
+        qsizetype i = 0;
+        while (i < s.size() && !isLineBreak(s[i]))
+            ++i;
+        qsizetype j = i;
+        while (j < s.size() && isLineBreak(s[j]))
+            ++j;
+        if (j == s.size()) {
+            m_view = s.left(i);
+            return;
+        }
+        m_copy.reserve(s.size());
+        for (QChar c : s)
+            if (!isLineBreak(c))
+                m_copy.append(c);
+        m_view = QStringView(m_copy.constData(), m_copy.size());
+    }
+    WithoutLineBreaks(const WithoutLineBreaks &) = delete;
+    WithoutLineBreaks &operator=(const WithoutLineBreaks &) = delete;
+
+    QStringView view() const { return m_view; }
+
+private:
+    QVarLengthArray<QChar, kInline> m_copy;
+    QStringView m_view;
+};
+
+// txt::copy on a view: up to `count` characters from 1-based `index` (index < 1 counts from 1).
+QStringView copyView(QStringView s, int index, int count)
 {
+    if (index < 1)
+        index = 1;
+    if (count <= 0 || index > s.size())
+        return {};
+    return s.mid(index - 1, qMin<qsizetype>(count, s.size() - (index - 1)));
+}
+
+// Converts ASCII text that holds only a sign, digits, one '.' and an exponent (the grammar
+// of txt::tryStrToFloat once blanks are trimmed and the separator is a '.'). A leading '+'
+// is accepted as the text conversion does; overflow and underflow fail.
+bool convert(const char *first, const char *last, long double &out)
+{
+    if (first != last && *first == '+') {
+        ++first;
+        if (first != last && (*first == '-' || *first == '+'))
+            return false;
+    }
+    if (first == last)
+        return false;
     double v = 0;
-    if (!txt::tryStrToFloat(s, v))
+    const auto [end, ec] = std::from_chars(first, last, v, std::chars_format::general);
+    if (ec != std::errc() || end != last || !std::isfinite(v))
         return false;
     out = v;
     return true;
 }
 
-// Steps 3 to 6 of the weight reading, shared with the weighing sequence: drop the first ","
-// and the first "."; accept only digits, blanks and at most one more "."; convert.
-bool fieldValue(QString w, long double &out)
+// Blanks (only ' ') trimmed from both ends of buf[0, n); false when nothing is left.
+bool trimBlanks(const char *buf, qsizetype n, const char *&first, const char *&last)
 {
-    removeFirst(w, QLatin1Char(','));
-    removeFirst(w, QLatin1Char('.'));
-    QString c = w;
-    removeFirst(c, QLatin1Char('.'));
-    c.remove(QLatin1Char(' '));
-    if (SomenteNumeros(w) != c)
+    first = buf;
+    last = buf + n;
+    while (first < last && *first == ' ')
+        ++first;
+    while (last > first && last[-1] == ' ')
+        --last;
+    return first != last;
+}
+
+// The weight field rule, shared with the weighing sequence: drop the first ',' and the first
+// '.'; what remains may hold only digits, blanks and one more '.'; blanks only around the
+// number; with another decimal separator configured a remaining '.' does not convert.
+bool fieldValue(QStringView w, long double &out)
+{
+    const qsizetype comma = w.indexOf(QLatin1Char(','));
+    const qsizetype dot = w.indexOf(QLatin1Char('.'));
+    QVarLengthArray<char, kInline> buf;
+    buf.reserve(w.size());
+    bool hasDot = false;
+    for (qsizetype k = 0; k < w.size(); ++k) {
+        if (k == comma || k == dot)
+            continue;
+        const QChar c = w[k];
+        if (isAsciiDigit(c) || c.unicode() == ' ') {
+            buf.append(char(c.unicode()));
+        } else if (c.unicode() == '.' && !hasDot) {
+            hasDot = true;
+            buf.append('.');
+        } else {
+            return false;
+        }
+    }
+    const char *first = nullptr;
+    const char *last = nullptr;
+    if (!trimBlanks(buf.constData(), buf.size(), first, last))
         return false;
-    return toNumber(w, out);
+    for (const char *p = first; p != last; ++p)
+        if (*p == ' ')
+            return false;
+    if (hasDot && txt::formatSettings().decimalSeparator != QLatin1Char('.'))
+        return false;
+    return convert(first, last, out);
+}
+
+// The bracketed number after its brackets and the unstable mark are gone: the decimal
+// separator and '.' both stand for the decimal point; blanks around the number only.
+bool bracketedValue(QStringView t, long double &out)
+{
+    const QChar dec = txt::formatSettings().decimalSeparator;
+    QVarLengthArray<char, kInline> buf;
+    buf.reserve(t.size());
+    for (QChar c : t) {
+        const char16_t u = c.unicode();
+        if (u == '.' || c == dec)
+            buf.append('.');
+        else if (isAsciiDigit(c) || u == '-' || u == '+' || u == 'e' || u == 'E' || u == ' ')
+            buf.append(char(u));
+        else
+            return false;
+    }
+    const char *first = nullptr;
+    const char *last = nullptr;
+    if (!trimBlanks(buf.constData(), buf.size(), first, last))
+        return false;
+    for (const char *p = first; p != last; ++p)
+        if (*p == ' ')
+            return false;
+    return convert(first, last, out);
 }
 
 } // namespace
@@ -74,52 +178,62 @@ void TBalanca::restore()
     FPesoEstavel = FPesoEstavelAnterior;
 }
 
-QString TBalanca::retornaCaracterEstabilizacao(const QString &frame) const
+bool TBalanca::caracterEstabilizacaoConfere(QStringView frame) const
 {
-    return txt::copy(frame, FPosicaoCaracterEstabilizacao, 1);
+    // The character at the stability position (none when the frame is shorter) against the
+    // configured one.
+    return copyView(frame, FPosicaoCaracterEstabilizacao, 1) == QStringView(FCaracterPesoEstavel);
 }
 
 long double TBalanca::fatorDecimais() const
 {
-    return std::pow(10.0L, static_cast<long double>(FCasasDecimaisPeso));
+    if (FCasasDoFator != FCasasDecimaisPeso || FFator == 0) {
+        FFator = std::pow(10.0L, static_cast<long double>(FCasasDecimaisPeso));
+        FCasasDoFator = FCasasDecimaisPeso;
+    }
+    return FFator;
 }
 
-long double TBalanca::retornaPeso(const QString &frame)
+long double TBalanca::retornaPeso(QStringView frame)
 {
-    const QString t = withoutLineBreaks(frame);
-    const QString w = txt::copy(t, FPosicaoInicioPeso, FTamanhoPeso);
+    const WithoutLineBreaks t(frame);
     long double v = 0;
-    if (!fieldValue(w, v))
+    if (!fieldValue(copyView(t.view(), FPosicaoInicioPeso, FTamanhoPeso), v))
         return FPesoAnterior;
     return v / fatorDecimais();
 }
 
-long double TBalanca::retornaSequenciaPesagem(const QString &frame)
+long double TBalanca::retornaSequenciaPesagem(QStringView frame)
 {
-    const QString t = withoutLineBreaks(frame);
-    const QString rest = txt::copy(t, FPosicaoInicioIndicadorPesagem, int(t.size()) + 1);
-    FTamanhoIndicadorPesagem = qint16(txt::pos(QStringLiteral(" "), rest));
+    const WithoutLineBreaks t(frame);
+    const QStringView rest = copyView(t.view(), FPosicaoInicioIndicadorPesagem, int(t.view().size()) + 1);
+    FTamanhoIndicadorPesagem = qint16(rest.indexOf(QLatin1Char(' ')) + 1);
     FPosicaoInicioPeso = qint16(FPosicaoInicioIndicadorPesagem + FTamanhoIndicadorPesagem);
-    const QString w = txt::copy(t, FPosicaoInicioIndicadorPesagem, FTamanhoIndicadorPesagem);
     long double v = 0;
-    if (!fieldValue(w, v))
+    if (!fieldValue(copyView(t.view(), FPosicaoInicioIndicadorPesagem, FTamanhoIndicadorPesagem), v))
         return vSeqPesagemAnterior;
     return v;
 }
 
-long double TBalanca::retornaPesoProtocoloColchetes(const QString &frame)
+long double TBalanca::retornaPesoProtocoloColchetes(QStringView frame)
 {
-    QString t = withoutLineBreaks(frame);
-    removeFirst(t, QLatin1Char('['));
-    removeFirst(t, QLatin1Char(']'));
-    t.replace(QLatin1Char('.'), txt::formatSettings().decimalSeparator);
+    const WithoutLineBreaks unbroken(frame);
+    const QStringView s = unbroken.view();
+    const qsizetype open = s.indexOf(QLatin1Char('['));
+    const qsizetype close = s.indexOf(QLatin1Char(']'));
+    QVarLengthArray<QChar, kInline> t;
+    t.reserve(s.size());
+    for (qsizetype k = 0; k < s.size(); ++k)
+        if (k != open && k != close)
+            t.append(s[k]);
 
-    FPesoEstavel = !t.isEmpty() && (t.at(0) == QLatin1Char('-') || t.at(0).isDigit());
-    if (!t.isEmpty() && t.at(0) == QLatin1Char('U'))
-        t.remove(0, 1);
+    QStringView number(t.constData(), t.size());
+    FPesoEstavel = !number.isEmpty() && (number[0] == QLatin1Char('-') || number[0].isDigit());
+    if (!number.isEmpty() && number[0] == QLatin1Char('U'))
+        number = number.mid(1);
 
     long double v = 0;
-    if (!toNumber(t, v))
+    if (!bracketedValue(number, v))
         return FPesoAnterior;
 
     if (v == FPesoAnterior)
@@ -139,18 +253,69 @@ long double TBalanca::retornaPesoProtocoloColchetes(const QString &frame)
 
 void TBalanca::processarString(const QVariant &frame)
 {
-    processarString(frame.isNull() ? QString() : frame.toString());
+    if (frame.isNull() || frame.userType() != QMetaType::QString) {
+        processarString(frame.isNull() ? QString() : frame.toString());
+        return;
+    }
+    processarFrame(QStringView(*static_cast<const QString *>(frame.constData())));
 }
 
 void TBalanca::processarString(const QString &frame)
 {
+    processarFrame(QStringView(frame));
+}
+
+namespace {
+
+// The bracketed protocol takes a frame with at most one '[', one ']', one '.' and one 'U',
+// the 'U' only as the first character once the brackets and the point are left out.
+bool bracketedFrameAccepted(QStringView s)
+{
+    qsizetype open = -1, close = -1, dot = -1, unstable = -1;
+    int opens = 0, closes = 0, dots = 0, marks = 0;
+    for (qsizetype k = 0; k < s.size(); ++k) {
+        switch (s[k].unicode()) {
+        case '[':
+            if (opens++ == 0)
+                open = k;
+            break;
+        case ']':
+            if (closes++ == 0)
+                close = k;
+            break;
+        case '.':
+            if (dots++ == 0)
+                dot = k;
+            break;
+        case 'U':
+            if (marks++ == 0)
+                unstable = k;
+            break;
+        default:
+            break;
+        }
+    }
+    if (opens > 1 || closes > 1 || dots > 1 || marks > 1)
+        return false;
+    if (unstable >= 0) {
+        const qsizetype before = unstable - (open >= 0 && open < unstable) - (close >= 0 && close < unstable)
+            - (dot >= 0 && dot < unstable);
+        if (before >= 1)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void TBalanca::processarFrame(QStringView s)
+{
     FStringProcessada = false;
-    QString s = frame;
 
     // Length rule.
     if (FTamanhoBuffer > 0) {
         if (s.size() > FTamanhoBuffer) {
-            s.truncate(FTamanhoBuffer);
+            s = s.left(FTamanhoBuffer);
         } else if (s.size() < FTamanhoBuffer) {
             restore();
             return;
@@ -173,62 +338,13 @@ void TBalanca::processarString(const QString &frame)
 
     const bool bracketed = FProtocoloCapturaPeso == 2;
     if (bracketed) {
-        QString t = s;
-        removeFirst(t, QLatin1Char('['));
-        removeFirst(t, QLatin1Char(']'));
-        bool rejected = t.contains(QLatin1Char('[')) || t.contains(QLatin1Char(']'));
-        if (!rejected) {
-            removeFirst(t, QLatin1Char('.'));
-            rejected = t.contains(QLatin1Char('.'));
-        }
-        if (!rejected) {
-            const int u = txt::pos(QStringLiteral("U"), t);
-            rejected = u >= 2;
-            if (!rejected) {
-                removeFirst(t, QLatin1Char('U'));
-                rejected = t.contains(QLatin1Char('U'));
-            }
-        }
-        if (rejected) {
+        if (!bracketedFrameAccepted(s)) {
             restore();
             return;
         }
         FStringProcessada = true;
-    }
+        FPeso = retornaPesoProtocoloColchetes(s);
 
-    try {
-        if (bracketed) {
-            FPeso = retornaPesoProtocoloColchetes(s);
-        } else {
-            FPeso = retornaPeso(s);
-            if (FPeso == FPesoAnterior)
-                ++QuantidadeVezesPesoVerificado;
-            else
-                QuantidadeVezesPesoVerificado = 0;
-
-            if (FFormaEnvioPeso == 1)
-                FPesoEstavel = true;
-            else if (FUtilizaEstabilizacaoBalanca == 1
-                     && retornaCaracterEstabilizacao(s) == FCaracterPesoEstavel)
-                FPesoEstavel = true;
-            else if (FUtilizaEstabilizacaoBalanca != 0)
-                FPesoEstavel = false;
-            else
-                FPesoEstavel = QuantidadeVezesPesoVerificado >= FQuantidadeVerificacoesPeso;
-
-            if (FQuantidadeVerificacoesPeso == 0 && FUtilizaEstabilizacaoBalanca == 0)
-                FPesoEstavel = false;
-            if (FUtilizaProtocoloPrt1)
-                FPesoEstavel = true;
-            FPesoAnterior = FPeso;
-            FPesoEstavelAnterior = FPesoEstavel;
-        }
-    } catch (...) {
-        restore();
-        return;
-    }
-
-    if (bracketed) {
         if (FPeso == FPesoAnteriorChecagem)
             ++QuantidadeChecagemPeso;
         else
@@ -241,9 +357,31 @@ void TBalanca::processarString(const QString &frame)
             FPesoEstavelAnterior = FPesoEstavel;
             FStringProcessada = false;
         }
-    } else {
-        FStringProcessada = true;
+        return;
     }
+
+    FPeso = retornaPeso(s);
+    if (FPeso == FPesoAnterior)
+        ++QuantidadeVezesPesoVerificado;
+    else
+        QuantidadeVezesPesoVerificado = 0;
+
+    if (FFormaEnvioPeso == 1)
+        FPesoEstavel = true;
+    else if (FUtilizaEstabilizacaoBalanca == 1 && caracterEstabilizacaoConfere(s))
+        FPesoEstavel = true;
+    else if (FUtilizaEstabilizacaoBalanca != 0)
+        FPesoEstavel = false;
+    else
+        FPesoEstavel = QuantidadeVezesPesoVerificado >= FQuantidadeVerificacoesPeso;
+
+    if (FQuantidadeVerificacoesPeso == 0 && FUtilizaEstabilizacaoBalanca == 0)
+        FPesoEstavel = false;
+    if (FUtilizaProtocoloPrt1)
+        FPesoEstavel = true;
+    FPesoAnterior = FPeso;
+    FPesoEstavelAnterior = FPesoEstavel;
+    FStringProcessada = true;
 }
 
 QString TBalanca::geraStringLeitura(const QString &received)
@@ -252,36 +390,33 @@ QString TBalanca::geraStringLeitura(const QString &received)
     // the same tail as after a search is kept (a stream without start characters must not
     // grow without bound).
     constexpr int keep = 200;
-    try {
-        const int n = FTamanhoBuffer > 0 ? FTamanhoBuffer : 25;
-        FStringSerial += received;
-        if (FStringSerial.size() < n)
-            return QString();
+    const int n = FTamanhoBuffer > 0 ? FTamanhoBuffer : 25;
+    FStringSerial += received;
+    if (FStringSerial.size() < n)
+        return QString();
 
-        const qsizetype at = FCaracterInicioString == 0
-            ? -1
-            : FStringSerial.indexOf(QChar(char16_t(FCaracterInicioString)));
-        if (at < 0) {
-            if (FStringSerial.size() > keep)
-                FStringSerial = FStringSerial.right(keep);
-            return QString();
-        }
-        const int i = int(at) + 1;   // 1-based position of the start character
-        QString result;
-        const QString f = txt::copy(FStringSerial, i + 1, n);
-        if (f.size() == n) {
-            result = f;
-            FStringSerial.remove(0, i + n);
-        } else {
-            FStringSerial.remove(0, i - 1);
-        }
+    const qsizetype at = FCaracterInicioString == 0
+        ? -1
+        : FStringSerial.indexOf(QChar(char16_t(FCaracterInicioString)));
+    if (at < 0) {
         if (FStringSerial.size() > keep)
-            FStringSerial = FStringSerial.right(keep);
-        return result;
-    } catch (...) {
-        FStringSerial.clear();
+            FStringSerial.remove(0, FStringSerial.size() - keep);
         return QString();
     }
+    bool cut = false;
+    if (FStringSerial.size() - (at + 1) >= n) {
+        // The frame after the start character. The buffer of the previous frame is reused
+        // when no caller holds it any more.
+        FQuadro.resize(n);
+        std::copy_n(FStringSerial.constData() + at + 1, n, FQuadro.data());
+        FStringSerial.remove(0, at + 1 + n);
+        cut = true;
+    } else {
+        FStringSerial.remove(0, at);
+    }
+    if (FStringSerial.size() > keep)
+        FStringSerial.remove(0, FStringSerial.size() - keep);
+    return cut ? FQuadro : QString();
 }
 
 } // namespace station

@@ -2,10 +2,13 @@
 // TBalanca: the configurable scale frame parser. Turns the text frames that a scale
 // indicator sends into a current weight and a stable/unstable flag, and cuts a TCP byte
 // stream into frames. A plain object: no window, no port, no database; it never throws on
-// a malformed frame.
+// a malformed frame. A frame is read in place: no heap allocation per frame (frames up to
+// 128 characters), numbers converted without the locale layer with the calling thread's
+// decimal separator (txt::formatSettings()).
 
 #include <QDateTime>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 
 namespace station {
@@ -67,11 +70,12 @@ public:
 
 private:
     // The character at the stability position (empty when the frame is shorter).
-    QString retornaCaracterEstabilizacao(const QString &frame) const;
+    bool caracterEstabilizacaoConfere(QStringView frame) const;
     long double fatorDecimais() const;
-    long double retornaPeso(const QString &frame);
-    long double retornaSequenciaPesagem(const QString &frame);
-    long double retornaPesoProtocoloColchetes(const QString &frame);
+    long double retornaPeso(QStringView frame);
+    long double retornaSequenciaPesagem(QStringView frame);
+    long double retornaPesoProtocoloColchetes(QStringView frame);
+    void processarFrame(QStringView frame);
     void restore();
 
     qint16 FPosicaoCaracterEstabilizacao = 0;
@@ -96,6 +100,12 @@ private:
     qint16 FFormaEnvioPeso = 0;
     qint16 FPosicaoInicioIndicadorPesagem = 0;
     qint16 FTamanhoIndicadorPesagem = 0;
+
+    // 10^CasasDecimaisPeso, kept for the decimals it was computed for.
+    mutable qint16 FCasasDoFator = 0;
+    mutable long double FFator = 1;
+    // The last frame cut by geraStringLeitura; reused while no caller holds it.
+    QString FQuadro;
 };
 
 } // namespace station

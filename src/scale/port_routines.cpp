@@ -179,7 +179,9 @@ void FechaPorta(QObject *componente)
 {
     if (auto *port = qobject_cast<TComPort *>(componente)) {
         if (port->Connected()) {
-            GravaConfiguracaoPorta(port, DiretorioTemporario(), portIniName());
+            // A blank folder is the temporary folder, asked for inside the store's own error
+            // handling: the port is closed even when the folder cannot be used.
+            GravaConfiguracaoPorta(port, QString(), portIniName());
             try {
                 port->ClearBuffer(true, true);
             } catch (...) {

@@ -3,7 +3,6 @@
 #include "core/settings.h"
 #include "core/text.h"
 
-#include <QDir>
 
 namespace station {
 
@@ -14,11 +13,10 @@ QString SomenteNumeros(const QString &texto)
 
 QString DiretorioTemporario()
 {
-    // The temporary folder's TORVELIN subfolder; without a temporary folder, /tmp/VORDA/.
-    const QString base = Settings::tempDir();
-    const QString dir = base.isEmpty() ? QStringLiteral("/tmp/VORDA/") : base + QStringLiteral("/TORVELIN/");
-    QDir().mkpath(dir);
-    return dir;
+    // The TORVELIN subfolder of the station's private temporary folder, private as well.
+    const QString dir = Settings::tempDir() + QStringLiteral("/TORVELIN");
+    Settings::ensurePrivateDir(dir);
+    return dir + QLatin1Char('/');
 }
 
 } // namespace station

@@ -8,11 +8,13 @@
 #include "platform/pty_pair.h"
 #include "scale/port_routines.h"
 #include "support/scripted_prompts.h"
+#include "core/error.h"
 
 #include <QSettings>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <unistd.h>
 
 using namespace station;
 using testsupport::PtyPair;
@@ -67,6 +69,7 @@ private slots:
     void initTestCase();
     void init();
     void temporaryFolderIsCreated();
+    void refusedTemporaryFolder();
     void somenteNumerosKeepsDigits();
     void scaleLineSettings_data();
     void scaleLineSettings();
@@ -104,12 +107,66 @@ void PortRoutinesTest::temporaryFolderIsCreated()
     QCOMPARE(dir, m_temp.path() + QStringLiteral("/TORVELIN/"));
     QVERIFY(QFileInfo(dir).isDir());
 
-    // Without a temporary folder: the fixed VORDA folder itself.
+    // For the owner alone (owner, group and others; the flags of the current user left out).
+    QCOMPARE(int(QFileInfo(dir).permissions()) & 0x7077, 0x7000);
+
+    // Without a configured folder: the user's own private folder, never a fixed shared one
+    // that another user of the machine could create first.
     const QByteArray saved = qgetenv("STATION_PATHS_TEMP");
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
     qputenv("STATION_PATHS_TEMP", QByteArray(""));
-    QCOMPARE(DiretorioTemporario(), QStringLiteral("/tmp/VORDA/"));
+    qunsetenv("XDG_RUNTIME_DIR");
+    QVERIFY(QDir().mkpath(m_temp.filePath(QStringLiteral("system"))));
+    qputenv("TMPDIR", m_temp.filePath(QStringLiteral("system")).toLocal8Bit());
+    const QString own = DiretorioTemporario();
+    QCOMPARE(own, m_temp.filePath(QStringLiteral("system/saida-producao-%1/TORVELIN/").arg(::geteuid())));
+    QVERIFY(QFileInfo(own).isDir());
     qputenv("STATION_PATHS_TEMP", saved);
+    qputenv("TMPDIR", savedTmp);
+    if (!savedRuntime.isEmpty())
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
     QCOMPARE(DiretorioTemporario(), dir);
+}
+
+void PortRoutinesTest::refusedTemporaryFolder()
+{
+    // A temporary folder that others may write to holds no port settings: opening an
+    // unconfigured port stops with a clear error before reading them, and closing a port
+    // still closes it.
+    PtyPair pty;
+    qputenv("STATION_PORTS_COM5", pty.slavePath().toLocal8Bit());
+    TComPort port;
+    port.setObjectName(QStringLiteral("ComPortBalanca"));
+    QVERIFY(AbrePortaBalanca(&port, scaleOn(QStringLiteral("COM5"))));
+
+    const QString shared = m_temp.filePath(QStringLiteral("shared"));
+    QVERIFY(QDir().mkpath(shared + QStringLiteral("/TORVELIN")));
+    QVERIFY(QFile::setPermissions(shared, QFileDevice::Permissions(0x7777)));
+    {
+        QSettings planted(shared + QStringLiteral("/TORVELIN/PORT.INI"), QSettings::IniFormat);
+        planted.setValue(QStringLiteral("ComPortLeitor/Port"), QStringLiteral("/dev/pts/999"));
+    }
+    const QByteArray saved = qgetenv("STATION_PATHS_TEMP");
+    qputenv("STATION_PATHS_TEMP", shared.toLocal8Bit());
+
+    FechaPorta(&port);
+    QVERIFY(!port.Connected());
+
+    TComPort reader;
+    reader.setObjectName(QStringLiteral("ComPortLeitor"));
+    ScriptedPrompts prompts;
+    try {
+        AbrePortaLeitor(&reader, nullptr, TParametrizacaoPeriferico());
+        QFAIL("the shared folder was used");
+    } catch (const station::Error &e) {
+        QVERIFY2(e.message().contains(shared), qPrintable(e.message()));
+    }
+    QVERIFY(reader.Port() != QLatin1String("/dev/pts/999"));
+    QVERIFY(!reader.Connected());
+
+    qputenv("STATION_PATHS_TEMP", saved);
+    qunsetenv("STATION_PORTS_COM5");
 }
 
 void PortRoutinesTest::somenteNumerosKeepsDigits()

@@ -10,6 +10,7 @@
 #include "support/scripted_prompts.h"
 
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -75,6 +76,7 @@ private slots:
     void initTestCase() { qputenv("STATION_PATHS_TEMP", m_temp.path().toLocal8Bit()); }
     void helpExplainsTheOptions();
     void badOptionsAreRefused();
+    void busyTcpPortFailsLoudly();
     void frameShapes_data();
     void frameShapes();
     void polledScaleOnSerialPort();
@@ -110,6 +112,22 @@ void ScaleSimTest::badOptionsAreRefused()
         QVERIFY(p.waitForFinished(10000));
         QVERIFY2(p.exitCode() == 2, qPrintable(args.join(QLatin1Char(' '))));
     }
+}
+
+void ScaleSimTest::busyTcpPortFailsLoudly()
+{
+    // A port another program holds: the simulator says so and ends with an error, rather
+    // than running without serving anyone (the demo then moves to another port).
+    QTcpServer holder;
+    QVERIFY(holder.listen(QHostAddress::LocalHost, 0));
+    const QString port = QString::number(holder.serverPort());
+    QProcess p;
+    p.start(QStringLiteral(SCALE_SIM_PATH), {QStringLiteral("--tcp"), port, QStringLiteral("--script"), QStringLiteral("1")});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY(p.readAllStandardOutput().isEmpty());
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("cannot listen on 127.0.0.1:") + port), qPrintable(err));
 }
 
 void ScaleSimTest::frameShapes_data()

@@ -7,31 +7,61 @@
 #       Loads SQLDIR/schema/*.sql (in name order) into the template database
 #       "station_template"; with --demo also creates "station_demo" from it and loads
 #       SQLDIR/demo/*.sql. With --keep the databases are rebuilt only when the SQL changed.
+#   pg_cluster.sh ready STATE SQLDIR [--demo]
+#       Succeeds when a kept cluster under STATE already holds the databases of SQLDIR (a
+#       start with --keep will then only start the server).
 #   pg_cluster.sh stop STATE
 #   pg_cluster.sh env STATE      prints PGHOST/PGPORT/PGUSER/PGPASSFILE exports
 #
 # The server runs as an unprivileged account: "postgres" when called as root, the caller
-# otherwise. The administrator role is "station_admin"; its password is generated at
-# creation and kept in STATE/admin.pass and STATE/pgpass (mode 0600).
+# otherwise. Called as root, the cluster lives in a folder of its own under /tmp
+# (/tmp/station-pg.XXXXXXXX, owned by postgres, mode 0700, named in STATE/rundir) so that the
+# server account reaches it without any change to the folders above STATE; STATE/sock then
+# links to its socket folder. Nothing outside STATE and that folder is changed. The
+# administrator role is "station_admin"; its password is generated at creation and kept in
+# STATE/admin.pass and STATE/pgpass (mode 0600). A cluster started without --keep is removed
+# by stop (its server log is kept as STATE/server.log).
 set -euo pipefail
 
 cmd=${1:?usage: pg_cluster.sh start|stop|env STATE [SQLDIR]}
 state=${2:?state directory}
+# Absolute from here on: every path below is derived from it.
+state=$(realpath -m -- "$state")
 port=5432
 
 pgbin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 [ -x "$pgbin/initdb" ] || { echo "pg_cluster: PostgreSQL server binaries not found" >&2; exit 1; }
 
 as_owner() {
-  if [ "$(id -u)" = 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+  # From "/": the server account may not enter the caller's current folder.
+  if [ "$(id -u)" = 0 ]; then (cd / && runuser -u postgres -- "$@"); else "$@"; fi
 }
 
-data=$state/data
+is_root() { [ "$(id -u)" = 0 ]; }
+
 sock=$state/sock
+
+# The cluster's folder: STATE itself, or as root the folder named in STATE/rundir (only a
+# folder of the expected form is ever used or removed).
+locate() {
+  run=$state
+  if is_root; then
+    run=$(cat "$state/rundir" 2>/dev/null || true)
+    case $run in
+      /tmp/station-pg.*) [ -d "$run" ] && [ ! -L "$run" ] || run=$state/no-cluster ;;
+      *) run=$state/no-cluster ;;
+    esac
+  fi
+  data=$run/data
+  log=$run/server.log
+}
+locate
 
 client_env() {
   export PGHOST=$sock PGPORT=$port PGUSER=station_admin PGPASSFILE=$state/pgpass
   export PGDATABASE=postgres PGCONNECT_TIMEOUT=10
+  # Only warnings and errors: rebuilding prints no notices of what it drops.
+  export PGOPTIONS='-c client_min_messages=warning'
 }
 
 server_running() {
@@ -44,29 +74,46 @@ stop_server() {
   fi
 }
 
+remove_rundir() {
+  if is_root && [ "$run" != "$state/no-cluster" ]; then
+    rm -rf -- "$run"
+  fi
+  rm -f -- "$state/rundir"
+  locate
+}
+
 create_cluster() {
   stop_server || true
+  remove_rundir
   rm -rf "$state"
-  mkdir -p "$state" "$sock"
-  local pass
+  mkdir -p "$state"
+  local pass pwfile socketdir
   pass=$(head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 24)
   umask 077
   printf '%s\n' "$pass" > "$state/admin.pass"
   printf '*:*:*:station_admin:%s\n' "$pass" > "$state/pgpass"
-  umask 022
-  if [ "$(id -u)" = 0 ]; then
-    chown -R postgres: "$state"
-    chown root: "$state/pgpass"
-    # The server account must be able to reach the state directory.
-    local d=$state
-    while [ "$d" != / ]; do chmod o+x "$d" 2>/dev/null || true; d=$(dirname "$d"); done
+  if is_root; then
+    # A folder of the cluster's own that the server account can reach.
+    run=$(mktemp -d /tmp/station-pg.XXXXXXXX)
+    echo "$run" > "$state/rundir"
+    mkdir "$run/sock"
+    install -m 0600 "$state/admin.pass" "$run/pwfile"
+    chown -R postgres: "$run"
+    ln -s "$run/sock" "$sock"
+    locate
+    pwfile=$run/pwfile socketdir=$run/sock
+  else
+    mkdir -p "$sock"
+    pwfile=$state/admin.pass socketdir=$sock
   fi
-  as_owner "$pgbin/initdb" -D "$data" -U station_admin --pwfile="$state/admin.pass" \
+  umask 022
+  as_owner "$pgbin/initdb" -D "$data" -U station_admin --pwfile="$pwfile" \
     --auth=scram-sha-256 --encoding=UTF8 --locale=C.UTF-8 >"$state/initdb.log" 2>&1 \
     || { cat "$state/initdb.log" >&2; exit 1; }
+  if is_root; then rm -f -- "$pwfile"; fi
   cat >> "$data/postgresql.conf" <<CONF
 listen_addresses = ''
-unix_socket_directories = '$sock'
+unix_socket_directories = '$socketdir'
 port = $port
 fsync = off
 synchronous_commit = off
@@ -78,8 +125,8 @@ CONF
 
 start_server() {
   if ! server_running; then
-    as_owner "$pgbin/pg_ctl" -D "$data" -l "$state/server.log" -w -t 60 start >/dev/null \
-      || { tail -n 30 "$state/server.log" >&2; exit 1; }
+    as_owner "$pgbin/pg_ctl" -D "$data" -l "$log" -w -t 60 start >/dev/null \
+      || { tail -n 30 "$log" >&2; exit 1; }
   fi
 }
 
@@ -115,6 +162,12 @@ SQL
 }
 
 case $cmd in
+  ready)
+    sqldir=${3:?sql directory}
+    demo=0
+    for a in "${@:4}"; do [ "$a" = --demo ] && demo=1; done
+    [ -f "$data/PG_VERSION" ] && [ "$(cat "$state/loaded" 2>/dev/null)" = "$(sql_hash "$sqldir")-$demo" ]
+    ;;
   start)
     sqldir=${3:?sql directory}
     demo=0 keep=0
@@ -122,6 +175,7 @@ case $cmd in
       case $a in --demo) demo=1 ;; --keep) keep=1 ;; esac
     done
     if [ $keep = 0 ] || [ ! -f "$data/PG_VERSION" ]; then create_cluster; fi
+    echo $keep > "$state/keep"
     start_server
     want=$(sql_hash "$sqldir")-$demo
     if [ "$(cat "$state/loaded" 2>/dev/null)" != "$want" ]; then
@@ -130,7 +184,13 @@ case $cmd in
     fi
     ;;
   stop)
-    [ -d "$data" ] && stop_server
+    if [ -d "$data" ]; then stop_server; fi
+    # A throw-away cluster goes with its server; its log stays for reading.
+    if is_root && [ "$(cat "$state/keep" 2>/dev/null)" = 0 ] && [ "$run" != "$state/no-cluster" ]; then
+      cp -f -- "$log" "$state/server.log" 2>/dev/null || true
+      rm -f -- "$sock"
+      remove_rundir
+    fi
     ;;
   env)
     echo "export PGHOST='$sock' PGPORT=$port PGUSER=station_admin PGPASSFILE='$state/pgpass'"
