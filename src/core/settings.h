@@ -12,6 +12,9 @@
 //   database/role         role set after a direct login (default "vorda_user")
 //   database/role_password  kept for installations that protect the role; PostgreSQL enables
 //                         a role by membership, so it is read but not needed
+//   database/statement_timeout  seconds a statement may run before it is cancelled
+//                         (default 30; 0: no limit)
+//   database/connect_timeout    seconds a direct login may wait for the server (default 10)
 //   sounds/error, sounds/ok   WAV files (default Erro.wav / Ok.wav in the data folder)
 //   sounds/player         command that plays a WAV file (default aplay or paplay when present)
 //   ports/COMn, ports/LPTn    device path of a port name (defaults /dev/ttyS<n-1>, /dev/usb/lp<n-1>)
