@@ -165,13 +165,24 @@ QVector<GrfFile> arquivosGrf(const QVector<GrfPackage> &packages, const QString 
     return out;
 }
 
-int enviarArquivosGrf(QVector<GrfFile> &files, const QString &port, QStringList &log, const QString &connection)
+int enviarArquivosGrf(QVector<GrfFile> &files, const QString &port, QStringList &log, const QString &connection,
+                      const std::function<void(int index)> &progress)
 {
     db::Connection &c = db::Connection::named(connection);
     int failures = 0;
-    for (GrfFile &f : files) {
+    for (int index = 0; index < files.size(); ++index) {
+        GrfFile &f = files[index];
         if (f.selecionado != 1)
             continue;
+        struct Progress {
+            const std::function<void(int)> &fn;
+            int index;
+            ~Progress()
+            {
+                if (fn)
+                    fn(index);
+            }
+        } reportProgress{progress, index};
         const auto fail = [&](const QString &line) {
             log << line;
             f.status = QStringLiteral("Falhou");

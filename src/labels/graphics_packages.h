@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 
 namespace labels {
 
@@ -81,7 +82,9 @@ QVector<GrfFile> arquivosGrf(const QVector<GrfPackage> &packages, const QString 
 // Appends the log lines to `log`, sets each row's status (and clears the selection of the
 // ones sent) and records every file sent in vorda_pcp.arquivos_grf_impressao. Port
 // "GENERIC" is refused with an error dialog per file. Returns the number of failures.
+// `progress` (optional) runs after each file with its index.
 int enviarArquivosGrf(QVector<GrfFile> &files, const QString &port, QStringList &log,
-                      const QString &connection = QStringLiteral("Data_Base"));
+                      const QString &connection = QStringLiteral("Data_Base"),
+                      const std::function<void(int index)> &progress = {});
 
 } // namespace labels
