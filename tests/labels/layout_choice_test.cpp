@@ -72,8 +72,8 @@ private slots:
         QTest::addColumn<double>("expected");
         QTest::addColumn<QString>("warning");
         QTest::addColumn<QVariant>("idioma");
-        QTest::newRow("order item's layout") << QVariant("1001") << QVariant(50) << false << 30.0 << "" << QVariant(1);
-        QTest::newRow("item's reprocessing layout") << QVariant("1001") << QVariant(50) << true << 31.0 << "" << QVariant(1);
+        QTest::newRow("order item's layout") << QVariant("1001") << QVariant(50) << false << 30.0 << "" << QVariant(3);
+        QTest::newRow("item's reprocessing layout") << QVariant("1001") << QVariant(50) << true << 31.0 << "" << QVariant(3);
         QTest::newRow("item without layout") << QVariant("1005") << QVariant(50) << false << 0.0 << "" << QVariant(9);
         QTest::newRow("material's layout") << QVariant("1002") << QVariant(50) << false << 31.0 << "" << QVariant(3);
         QTest::newRow("material's inactive layout") << QVariant("1003") << QVariant(50) << false << 32.0

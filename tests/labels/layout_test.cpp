@@ -348,7 +348,8 @@ private slots:
         QTest::newRow("lower case beside upper case") << "<<nome>>/<<NOME>>/<<Nome>>" << "Picanha/Picanha/Picanha";
         QTest::newRow("unicode") << "^FD<<UNICODE HX>>^FS" << "^FDAção^FS";
         QTest::newRow("unicode lower case alone stays") << "<<unicode hx>>" << "<<unicode hx>>";
-        QTest::newRow("mixed-case alias as the server names it") << "<<NomeMisto>>|<<NOMEMISTO>>" << "m|<<NOMEMISTO>>";
+        QTest::newRow("mixed-case alias as the server names it") << "<<NomeMisto>>" << "m";
+        QTest::newRow("mixed-case alias in upper case alone stays") << "<<NOMEMISTO>>" << "<<NOMEMISTO>>";
         QTest::newRow("numbers and dates") << "<<PESO>> <<QTD>> <<DT>> <<NULO>>." << "12.5 7 04/03/2026 05:06:07 .";
         QTest::newRow("repeated") << "<<NOME>><<NOME>>" << "PicanhaPicanha";
     }

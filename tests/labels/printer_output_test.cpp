@@ -185,14 +185,14 @@ private slots:
 
     void unreadablePrintFileIsReported()
     {
-        if (::geteuid() == 0)
-            QSKIP("root reads every file");
-        const QString in = path("etiqueta_locked");
-        writeFile(in, "AB\r\n");
-        QFile::setPermissions(in, QFileDevice::WriteOwner);
+        // A name that exists but cannot be read as a file.
+        const QString in = path("etiqueta_folder");
+        QVERIFY(QDir().mkpath(in));
         Messages m;
         QVERIFY(!EnviaArquivoPorta(in, path("printer.out"), m.fn()));
         QCOMPARE(m.texts, QStringList{"Problemas ao ler o arquivo de impressão \"" + in + "\"!"});
+        QCOMPARE(m.fonts, QList<int>{20});
+        QVERIFY(!QFile::exists(path("printer.out")));
     }
 
     void printFileToUnusableDevices_data()
