@@ -284,14 +284,17 @@ RecordFieldLabel renderRecordField(const QString &connection, double idLayout, c
 // --- template layouts ---------------------------------------------------------------------
 
 int fillTemplate(const TParametrosEtiquetaList &list, double idLayout, const QString &connection,
-                 const std::function<void(const QString &text)> &perLabel)
+                 const std::function<void(const QString &text)> &perLabel, const QString &resolution)
 {
     db::Connection &c = db::Connection::named(connection);
     const QString id = idText(idLayout);
 
-    const db::Result res = c.execPrepared(kResolutionSql, {{QStringLiteral("codigo_empresa"), station::EmpresaAtual(connection)},
-                                                         {QStringLiteral("estacao"), station::NomeEstacao()}});
-    const QString code = res.isEmpty() ? QStringLiteral("1") : txt::trim(res.value(0, 0).toString());
+    QString code = resolution;
+    if (code.isEmpty()) {
+        const db::Result res = c.execPrepared(kResolutionSql, {{QStringLiteral("codigo_empresa"), station::EmpresaAtual(connection)},
+                                                             {QStringLiteral("estacao"), station::NomeEstacao()}});
+        code = res.isEmpty() ? QStringLiteral("1") : txt::trim(res.value(0, 0).toString());
+    }
 
     const db::Result layout = c.execPrepared(kTemplateSql, {{QStringLiteral("id_layout_exp"), idLayout}});
     if (layout.isEmpty())
@@ -470,7 +473,7 @@ bool LayoutPrinter::printRecordField(double id, const QString &descricao, const 
 
 // --- rendering without a printer -------------------------------------------------------------
 
-RenderedLayout renderLayout(const QString &connection, double idLayout, const LabelValues &values)
+RenderedLayout renderLayout(const QString &connection, double idLayout, const LabelValues &values, const QString &resolution)
 {
     db::Connection &c = db::Connection::named(connection);
     const db::Result layout = c.execPrepared(kLayoutSql, {{QStringLiteral("id_layout_exp"), idLayout}});
@@ -487,7 +490,7 @@ RenderedLayout renderLayout(const QString &connection, double idLayout, const La
         fillTemplate(list, idLayout, connection, [&](const QString &text) {
             if (!txt::trim(text).isEmpty())
                 out.labels << (text + QStringLiteral("\r\n")).toUtf8();
-        });
+        }, resolution);
         return out;
     }
     if (layout.value(0, 3).toInt() == 0)

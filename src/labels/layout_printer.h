@@ -75,8 +75,9 @@ RecordFieldLabel renderRecordField(const QString &connection, double idLayout, c
 // Fills a template layout for every row of its data query and hands each filled text to
 // `perLabel`. Errors are raised as station::Error with the operator's message (database
 // errors pass unchanged). Returns the number of rows.
+// `resolution` ("1", "2", "3") replaces the terminal's resolution code when not empty.
 int fillTemplate(const TParametrosEtiquetaList &list, double idLayout, const QString &connection,
-                 const std::function<void(const QString &text)> &perLabel);
+                 const std::function<void(const QString &text)> &perLabel, const QString &resolution = QString());
 
 // Prints a template layout: fills it per row, sends each text with EnviarImpressora and
 // records the layout's use. Returns true; raises the message to show on any problem.
@@ -116,7 +117,8 @@ struct RenderedLayout {
     QStringList lines;             // record-and-field: the print-file lines
     QList<QByteArray> labels;
 };
-RenderedLayout renderLayout(const QString &connection, double idLayout, const LabelValues &values);
+RenderedLayout renderLayout(const QString &connection, double idLayout, const LabelValues &values,
+                            const QString &resolution = QString());
 
 // The message text of any exception (station, database or other).
 QString errorText(const std::exception &e);
