@@ -102,7 +102,7 @@ const QString kTemplateSql = QStringLiteral(
 
 const QString kResolutionSql = QStringLiteral(
     "SELECT RESOLUCAO_IMPRESSORA_ZEBRA FROM VORDA_PCP.PARAMETRO_BALANCA "
-    "WHERE CODIGO_EMPRESA = :codigo_empresa AND ESTACAO = :estacao");
+    "WHERE CODIGO_EMPRESA = pkg_vorda.get_empresa() AND ESTACAO = :estacao");
 
 // Converts a list entry to the value bound with its data type; false when it does not convert.
 bool typedValue(const TParametrosEtiqueta &p, QVariant &out)
@@ -283,6 +283,23 @@ RecordFieldLabel renderRecordField(const QString &connection, double idLayout, c
 
 // --- template layouts ---------------------------------------------------------------------
 
+QString fillTemplateRow(const QString &templ, const db::Result &data, int row)
+{
+    QString text = templ;
+    const QVector<db::Column> &cols = data.columns();
+    for (int i = 0; i < cols.size(); ++i) {
+        const QString &n = cols[i].name;
+        const QString plain = QStringLiteral("<<") + n + QStringLiteral(">>");
+        if (text.contains(plain))
+            text.replace(plain, fillText(data.value(row, i)), Qt::CaseInsensitive);
+        const QString uni = QStringLiteral("<<UNICODE ") + n + QStringLiteral(">>");
+        if (text.contains(uni))
+            text.replace(uni, station::HexParaTexto(fromCodePage(toCodePage(fillText(data.value(row, i))))),
+                         Qt::CaseInsensitive);
+    }
+    return text;
+}
+
 int fillTemplate(const TParametrosEtiquetaList &list, double idLayout, const QString &connection,
                  const std::function<void(const QString &text)> &perLabel, const QString &resolution)
 {
@@ -291,8 +308,8 @@ int fillTemplate(const TParametrosEtiquetaList &list, double idLayout, const QSt
 
     QString code = resolution;
     if (code.isEmpty()) {
-        const db::Result res = c.execPrepared(kResolutionSql, {{QStringLiteral("codigo_empresa"), station::EmpresaAtual(connection)},
-                                                             {QStringLiteral("estacao"), station::NomeEstacao()}});
+        // The company bound to the session (EmpresaAtual), read in the same statement.
+        const db::Result res = c.execPrepared(kResolutionSql, {{QStringLiteral("estacao"), station::NomeEstacao()}});
         code = res.isEmpty() ? QStringLiteral("1") : txt::trim(res.value(0, 0).toString());
     }
 
@@ -329,19 +346,8 @@ int fillTemplate(const TParametrosEtiquetaList &list, double idLayout, const QSt
     }
 
     const db::Result data = c.execPrepared(sql, params);
-    const QVector<db::Column> &cols = data.columns();
     for (int r = 0; r < data.rowCount(); ++r) {
-        QString text = templ;
-        for (int i = 0; i < cols.size(); ++i) {
-            const QString &n = cols[i].name;
-            const QString plain = QStringLiteral("<<") + n + QStringLiteral(">>");
-            if (text.contains(plain))
-                text.replace(plain, fillText(data.value(r, i)), Qt::CaseInsensitive);
-            const QString uni = QStringLiteral("<<UNICODE ") + n + QStringLiteral(">>");
-            if (text.contains(uni))
-                text.replace(uni, station::HexParaTexto(fromCodePage(toCodePage(fillText(data.value(r, i))))),
-                             Qt::CaseInsensitive);
-        }
+        const QString text = fillTemplateRow(templ, data, r);
         perLabel(text);
     }
     return data.rowCount();

@@ -75,6 +75,11 @@ RecordFieldLabel renderRecordField(const QString &connection, double idLayout, c
 // Fills a template layout for every row of its data query and hands each filled text to
 // `perLabel`. Errors are raised as station::Error with the operator's message (database
 // errors pass unchanged). Returns the number of rows.
+// One template filled with one row of its data query: "<<COLUMN>>" and "<<UNICODE COLUMN>>"
+// for every column whose placeholder occurs in the exact case the column is reported in,
+// each occurrence replaced ignoring letter case.
+QString fillTemplateRow(const QString &templ, const db::Result &data, int row);
+
 // `resolution` ("1", "2", "3") replaces the terminal's resolution code when not empty.
 int fillTemplate(const TParametrosEtiquetaList &list, double idLayout, const QString &connection,
                  const std::function<void(const QString &text)> &perLabel, const QString &resolution = QString());
