@@ -78,12 +78,14 @@ using MessageFn = std::function<void(const QString &text, int fontSize)>;
 // one succeeds without sending. Messages go through `mostraMensagem` with font 20.
 bool EnviaArquivoPorta(const QString &fileName, const QString &port, const MessageFn &mostraMensagem);
 
-// The folder of print files ("VORDA" in the temporary folder), created when missing.
+// The folder of print files ("VORDA" in the temporary folder), created private to the user
+// (0700) when missing; empty when it is not a folder of this user.
 QString printFileFolder();
 // A new print file "etiqueta_" + box number in that folder (with the time as
 // DDMMYY_HH_NN_SS when the name is taken; at most 11 such tries). The box number is used
 // only through its letters, digits, '-' and '_' (anything else becomes '_'). Returns the
-// created, empty file's path, or an empty string when every name was taken.
+// created, empty file's path, or an empty string when every name was taken (or the folder
+// is unusable). Files are created exclusively, never through an existing name or link.
 QString createPrintFile(const QString &numeroCaixa);
 
 } // namespace labels
