@@ -80,6 +80,29 @@ INI
 export STATION_CONFIG=$state/station.ini PGPASSFILE=$state/pgpass ClientName=TERMINAL01
 export XDG_RUNTIME_DIR=$state/runtime
 
+# The printer text of every demo layout, for a sample box and pallet that are rolled back.
+render=$build/tools/label-render/label-render
+if [ -x "$render" ]; then
+  echo "demo: label layouts -> out/labels/"
+  conn="host=$pg/sock port=5432 dbname=station_demo user=operador"
+  for job in "1 1 caixa_registros_campos.prn" "2 1 caixa_203dpi.zpl" "2 2 caixa_300dpi.zpl" "2 3 caixa_600dpi.zpl" \
+             "3 1 pallet_203dpi.zpl" "4 1 caixa_unicode.zpl"; do
+    set -- $job
+    "$render" --conninfo "$conn" --layout "$1" --resolution "$2" --sample --output "out/labels/$3" || true
+  done
+  # PNG previews of the ZPL labels when Node.js is installed (the renderer's version is pinned
+  # with its checksum in tools/label-preview/package-lock.json).
+  if command -v node >/dev/null && command -v npm >/dev/null; then
+    mkdir -p "$state/label-preview"
+    cp tools/label-preview/package.json tools/label-preview/package-lock.json "$state/label-preview/"
+    if npm ci --prefix "$state/label-preview" --ignore-scripts --no-audit --no-fund >/dev/null 2>&1; then
+      NODE_PATH=$state/label-preview/node_modules node tools/label-preview/preview.js out/labels/*.zpl || true
+    else
+      echo "demo: the ZPL renderer could not be installed; no label previews"
+    fi
+  fi
+fi
+
 # The scale simulator on 127.0.0.1:9100, or on the next free port when 9100 is taken (the
 # demo terminal's scale item is pointed at the port in use).
 sim=$build/tools/scale-sim/scale-sim

@@ -3,6 +3,8 @@
 --      formatted fields of the data query
 --   2  template layout: the box label in ZPL for 203, 300 and 600 dpi
 --   3  template layout: the pallet label
+--   4  record-and-field layout with a unicode field (the description as hexadecimal UTF-16),
+--      sent as UTF-8 text
 -- The data queries select the recorded box by its number (:NUMERO_CAIXA) or the pallet
 -- (:ID_PALLET); values are formatted in SQL so that the labels do not depend on the terminal's
 -- regional settings.
@@ -23,7 +25,8 @@ INSERT INTO vorda_ven.layout_exp_registro (id_layout_exp_registro, id_layout_exp
   (106, 1, 6, 0), (107, 1, 7, 0), (108, 1, 8, 1), (109, 1, 9, 0);
 INSERT INTO vorda_ven.layout_exp_campo
   (id_layout_exp_campo, id_layout_exp_registro, ordem, nome, tipo, conteudo, formato, tamanho, elimina_espaco_vazio) VALUES
-  (1001, 101, 1, 'início', 'C', '^XA^CI28^PW812^LL609', NULL, NULL, 1),
+  -- print files are written in the Windows-1252 code page (^CI27)
+  (1001, 101, 1, 'início', 'C', '^XA^CI27^PW812^LL609', NULL, NULL, 1),
   (1011, 102, 1, 'empresa', 'C', '^FO30,20^A0N,28,28^FD', NULL, NULL, 1),
   (1012, 102, 2, 'razão social', 'V', 'RAZAO_SOCIAL', NULL, 60, 1),
   (1013, 102, 3, 'fim', 'C', '^FS', NULL, NULL, 1),
@@ -142,6 +145,30 @@ $zpl$^XA^CI28^PW2436^LL3654
 ^FO60,720^A0N,90,90^FDAbertura: <<DATA_ABERTURA>>^FS
 ^FO60,900^BY8^BCN,600,Y,N,N^FD<<NUMERO_PALLET>>^FS
 ^XZ$zpl$);
+
+INSERT INTO vorda_ven.layout_exp (id_layout_exp, descricao, ativo, novo_layout, id_idioma, sql)
+VALUES (4, 'Caixa - descrição em unicode', 1, 0, 1,
+$sql$SELECT (SELECT string_agg(lpad(to_hex(ascii(s.ch) % 256), 2, '0') || lpad(to_hex(ascii(s.ch) / 256), 2, '0'), ''
+                           ORDER BY s.n)
+          FROM regexp_split_to_table(p.descricao, '') WITH ORDINALITY AS s(ch, n)) AS descricao,
+       l.numero_caixa, l.peso
+  FROM vorda_pcp.lote_entrada l
+  JOIN vorda_ven.produto p ON p.sequencial_produto = l.sequencial_produto
+ WHERE l.numero_caixa = CAST(:NUMERO_CAIXA AS varchar)$sql$);
+INSERT INTO vorda_ven.layout_exp_registro (id_layout_exp_registro, id_layout_exp, ordem, fixo) VALUES
+  (401, 4, 1, 0), (402, 4, 2, 0), (403, 4, 3, 0), (404, 4, 4, 0);
+INSERT INTO vorda_ven.layout_exp_campo
+  (id_layout_exp_campo, id_layout_exp_registro, ordem, nome, tipo, conteudo, formato, tamanho, elimina_espaco_vazio) VALUES
+  (4001, 401, 1, 'início', 'C', '^XA^CI28^PW812^LL406', NULL, NULL, 1),
+  (4011, 402, 1, 'descrição', 'C', '^FO30,30^A0N,40,40^FD', NULL, NULL, 1),
+  (4012, 402, 2, 'descrição unicode', 'U', 'DESCRICAO', NULL, NULL, 1),
+  (4013, 402, 3, 'fim', 'C', '^FS', NULL, NULL, 1),
+  (4021, 403, 1, 'caixa', 'C', '^FO30,100^A0N,30,30^FDCaixa ', NULL, NULL, 0),
+  (4022, 403, 2, 'número', 'V', 'NUMERO_CAIXA', NULL, NULL, 1),
+  (4023, 403, 3, 'peso', 'C', '  Peso Liq.: ', NULL, NULL, 0),
+  (4024, 403, 4, 'peso líquido', 'V', 'PESO', 'FM9990D000', NULL, 1),
+  (4025, 403, 5, 'fim', 'C', ' kg^FS', NULL, NULL, 0),
+  (4031, 404, 1, 'fim', 'C', '^XZ', NULL, NULL, 1);
 
 -- Graphics package with the company logo (a 16 x 16 dot image), needed by the box template.
 INSERT INTO vorda_pcp.pacote_grf (id_pacote_grf, descricao) VALUES (1, 'Logotipo Frigorífico Modelo');

@@ -1,0 +1,131 @@
+#include "labels/layout_choice.h"
+
+#include "core/prompts.h"
+#include "db/connection.h"
+#include "labels/label_parameters.h"
+
+namespace labels {
+
+namespace {
+
+// Product codes are numbers; anything else matches no product.
+QVariant productCode(const QVariant &codigo)
+{
+    if (!codigo.isValid() || codigo.isNull())
+        return QVariant();
+    bool ok = false;
+    const qint64 n = codigo.toString().trimmed().toLongLong(&ok);
+    return ok ? QVariant(n) : QVariant();
+}
+
+QVariant orderId(const QVariant &id)
+{
+    if (!id.isValid() || id.isNull())
+        return QVariant();
+    bool ok = false;
+    const qint64 n = id.toLongLong(&ok);
+    return ok ? QVariant(n) : QVariant();
+}
+
+bool isNull(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+const QString kLayoutOrdem = QStringLiteral(
+    "/*PRG# 4902*/ SELECT CASE WHEN :layout_reprocesso = 'S' THEN i.id_layout_exp_reprocesso ELSE i.id_layout_exp END AS id_layout_exp,"
+    "       i.id_idioma, i.id_layout_exp_reprocesso, l.ativo"
+    "  FROM vorda_pcp.item_tabela_pcp i"
+    "  JOIN vorda_ven.produto p ON p.sequencial_produto = i.sequencial_produto"
+    "  LEFT JOIN vorda_ven.layout_exp l"
+    "         ON l.id_layout_exp = CASE WHEN :layout_reprocesso = 'S' THEN i.id_layout_exp_reprocesso ELSE i.id_layout_exp END"
+    " WHERE i.id_tabela_pcp = :id_tabela_pcp AND p.codigo_produto = :codigo_produto"
+    " ORDER BY i.id_item_tabela_pcp");
+
+const QString kLayoutMaterial = QStringLiteral(
+    "/*PRG# 4902*/ SELECT l.id_layout_exp, l.id_idioma, l.ativo"
+    "  FROM vorda_ven.produto p"
+    "  JOIN vorda_mat.material m ON m.codigo_material = p.codigo_material"
+    "  LEFT JOIN vorda_ven.layout_exp l ON l.id_layout_exp = m.id_layout_exp"
+    " WHERE p.codigo_produto = :codigo_produto");
+
+const QString kLayoutSecundario = QStringLiteral(
+    "/*PRG# 4902*/ SELECT i.id_layout_exp_secundario, l.ativo"
+    "  FROM vorda_pcp.item_tabela_pcp i"
+    "  JOIN vorda_ven.produto p ON p.sequencial_produto = i.sequencial_produto"
+    "  LEFT JOIN vorda_ven.layout_exp l ON l.id_layout_exp = i.id_layout_exp_secundario"
+    " WHERE i.id_tabela_pcp = :id_tabela_pcp AND p.codigo_produto = :codigo_produto"
+    " ORDER BY i.id_item_tabela_pcp");
+
+} // namespace
+
+bool ImprimirEtiqueta(const QString &codigoProduto, const ProcessContext &processo, const QString &connection)
+{
+    db::Connection &c = db::Connection::named(connection);
+    const db::Result p = c.execPrepared(
+        QStringLiteral("/*PRG# 4902*/ SELECT imprimir_etiqueta_producao FROM vorda_ven.produto WHERE codigo_produto = :codigo_produto"),
+        {{QStringLiteral("codigo_produto"), productCode(codigoProduto)}});
+    if (p.isEmpty() || isNull(p.value(0, 0)) || p.value(0, 0).toInt() != 1)
+        return false;
+    if (!processo.porProcesso)
+        return true;
+    const db::Result lp = c.execPrepared(
+        QStringLiteral("/*PRG# 4902*/ SELECT imprimir_etiqueta FROM vorda_pcp.linha_producao_processo"
+                       " WHERE id_linha_producao = :id_linha_producao AND id_processo = :id_processo"),
+        {{QStringLiteral("id_linha_producao"), orderId(processo.idLinhaProducao)},
+         {QStringLiteral("id_processo"), orderId(processo.idProcesso)}});
+    if (lp.isEmpty())
+        return true;
+    return !isNull(lp.value(0, 0)) && lp.value(0, 0).toInt() == 1;
+}
+
+double buscaLayoutImpressao(const QVariant &codigoProduto, const QVariant &idTabelaPcp, bool layoutReprocesso,
+                            const QString &connection)
+{
+    db::Connection &c = db::Connection::named(connection);
+    const db::Result ordem = c.execPrepared(kLayoutOrdem, {
+        {QStringLiteral("layout_reprocesso"), layoutReprocesso ? QStringLiteral("S") : QStringLiteral("N")},
+        {QStringLiteral("id_tabela_pcp"), orderId(idTabelaPcp)},
+        {QStringLiteral("codigo_produto"), productCode(codigoProduto)}});
+    if (!ordem.isEmpty())
+        return isNull(ordem.value(0, 0)) ? 0 : ordem.value(0, 0).toDouble();
+
+    const db::Result material = c.execPrepared(kLayoutMaterial, {{QStringLiteral("codigo_produto"), productCode(codigoProduto)}});
+    const QVariant id = material.isEmpty() ? QVariant() : material.value(0, 0);
+    const QVariant ativo = material.isEmpty() ? QVariant() : material.value(0, 2);
+    if (isNull(ativo) || ativo.toInt() == 0) {
+        station::Prompt prompt;
+        prompt.style = station::PromptStyle::StationMessage;
+        prompt.text = QStringLiteral("Layout (") + (isNull(id) ? QString() : idText(id.toDouble()))
+                      + QStringLiteral(") encontra-se Inativo! Alterar o layout no Produto Origem para prosseguir com a copia!");
+        prompt.sound = true;
+        prompt.buttons = {QStringLiteral("&OK")};
+        station::PromptService::instance().ask(prompt);
+    }
+    return isNull(id) ? 0 : id.toDouble();
+}
+
+double buscaLayoutImpressaoSecundario(const QVariant &codigoProduto, const QVariant &idTabelaPcp, const QString &connection)
+{
+    const db::Result r = db::Connection::named(connection).execPrepared(kLayoutSecundario, {
+        {QStringLiteral("id_tabela_pcp"), orderId(idTabelaPcp)},
+        {QStringLiteral("codigo_produto"), productCode(codigoProduto)}});
+    if (r.isEmpty() || isNull(r.value(0, 0)) || isNull(r.value(0, 1)) || r.value(0, 1).toInt() != 1)
+        return 0;
+    return r.value(0, 0).toDouble();
+}
+
+QVariant idiomaPadrao(const QVariant &codigoProduto, const QVariant &idTabelaPcp, const QString &connection)
+{
+    db::Connection &c = db::Connection::named(connection);
+    const db::Result ordem = c.execPrepared(kLayoutOrdem, {
+        {QStringLiteral("layout_reprocesso"), QStringLiteral("N")},
+        {QStringLiteral("id_tabela_pcp"), orderId(idTabelaPcp)},
+        {QStringLiteral("codigo_produto"), productCode(codigoProduto)}});
+    if (!ordem.isEmpty() && !isNull(ordem.value(0, 1)))
+        return ordem.value(0, 1);
+    const db::Result material = c.execPrepared(kLayoutMaterial, {{QStringLiteral("codigo_produto"), productCode(codigoProduto)}});
+    return material.isEmpty() ? QVariant() : material.value(0, 1);
+}
+
+} // namespace labels

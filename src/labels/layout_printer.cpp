@@ -1,0 +1,520 @@
+#include "labels/layout_printer.h"
+
+#include "core/error.h"
+#include "core/text.h"
+#include "db/connection.h"
+#include "db/db_error.h"
+#include "db/result.h"
+#include "db/u_vorda.h"
+#include "labels/code_page.h"
+#include "labels/printer_output.h"
+
+#include <QFile>
+
+namespace labels {
+
+namespace {
+
+const QString kCR = QStringLiteral("\r");
+
+enum class DataKind { Number, DateTime, Text, None };
+
+// Number, date-time (with time of day) and text columns print; others are left out.
+DataKind dataKind(unsigned oid)
+{
+    switch (oid) {
+    case 20: case 21: case 23: case 26: case 700: case 701: case 1700:
+        return DataKind::Number;
+    case 1114: case 1184:
+        return DataKind::DateTime;
+    case 18: case 19: case 25: case 1042: case 1043:
+        return DataKind::Text;
+    default:
+        return DataKind::None;
+    }
+}
+
+bool isNull(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+// An SQL string literal; empty text is null, as the layouts were written for.
+QString sqlLiteral(const QString &s)
+{
+    if (s.isEmpty())
+        return QStringLiteral("NULL");
+    QString out = s;
+    out.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + out + QLatin1Char('\'');
+}
+
+QString sqlIdentifier(const QString &s)
+{
+    QString out = s;
+    out.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + out + QLatin1Char('"');
+}
+
+QString intOrNull(const QVariant &v)
+{
+    if (isNull(v))
+        return QStringLiteral("NULL");
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    return ok ? QString::number(n) : QStringLiteral("NULL");
+}
+
+// A result value as text for a template ("regional" forms of the open station).
+QString fillText(const QVariant &v)
+{
+    if (isNull(v))
+        return QString();
+    switch (v.metaType().id()) {
+    case QMetaType::Double: case QMetaType::Float:
+        return txt::floatToStr(v.toDouble());
+    case QMetaType::QDateTime:
+        return txt::dateTimeToStr(v.toDateTime());
+    case QMetaType::QDate:
+        return txt::dateToStr(v.toDate());
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return v.toString();
+    }
+}
+
+const QString kLayoutSql = QStringLiteral(
+    "SELECT ID_LAYOUT_EXP, DESCRICAO, SQL, ATIVO, COALESCE(NOVO_LAYOUT, 0) AS NOVO_LAYOUT "
+    "FROM VORDA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = :id_layout_exp");
+
+const QString kFieldsSql = QStringLiteral(
+    "SELECT c.TIPO, c.CONTEUDO, c.FORMATO, c.TAMANHO, c.ELIMINA_ESPACO_VAZIO, "
+    "       r.ORDEM AS ORDEM_REGISTRO, r.FIXO "
+    "  FROM VORDA_VEN.LAYOUT_EXP_CAMPO c "
+    "  JOIN VORDA_VEN.LAYOUT_EXP_REGISTRO r ON r.ID_LAYOUT_EXP_REGISTRO = c.ID_LAYOUT_EXP_REGISTRO "
+    " WHERE r.ID_LAYOUT_EXP = :id_layout_exp "
+    " ORDER BY r.ORDEM, c.ORDEM");
+
+const QString kTemplateSql = QStringLiteral(
+    "SELECT SQL, LAYOUT_ETIQUETA, LAYOUT_ETIQUETA_300DPI, LAYOUT_ETIQUETA_600DPI "
+    "FROM VORDA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = :id_layout_exp AND NOVO_LAYOUT = 1");
+
+const QString kResolutionSql = QStringLiteral(
+    "SELECT RESOLUCAO_IMPRESSORA_ZEBRA FROM VORDA_PCP.PARAMETRO_BALANCA "
+    "WHERE CODIGO_EMPRESA = pkg_vorda.get_empresa() AND ESTACAO = :estacao");
+
+// Converts a list entry to the value bound with its data type; false when it does not convert.
+bool typedValue(const TParametrosEtiqueta &p, QVariant &out)
+{
+    if (isNull(p.valor)) {
+        out = QVariant();
+        return true;
+    }
+    bool ok = false;
+    switch (p.tipoDados) {
+    case ftString:
+        out = p.valor.toString();
+        return true;
+    case ftInteger: {
+        const qint64 n = p.valor.toLongLong(&ok);
+        if (!ok) {
+            const double d = p.valor.toDouble(&ok);
+            ok = ok && d == qint64(d);
+            out = qint64(d);
+        } else {
+            out = n;
+        }
+        return ok;
+    }
+    case ftFloat: {
+        const double d = p.valor.toDouble(&ok);
+        out = d;
+        return ok;
+    }
+    case ftDateTime: {
+        QDateTime dt;
+        if (p.valor.metaType().id() == QMetaType::QDate)
+            dt = p.valor.toDate().startOfDay();
+        else if (p.valor.metaType().id() == QMetaType::QString)
+            dt = txt::strToDateTime(p.valor.toString());
+        else
+            dt = p.valor.toDateTime();
+        out = dt;
+        return dt.isValid();
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *se = dynamic_cast<const station::Error *>(&e))
+        return se->message();
+    if (const auto *de = dynamic_cast<const db::DbError *>(&e))
+        return de->message();
+    return QString::fromUtf8(e.what());
+}
+
+// --- record-and-field layouts -------------------------------------------------------------
+
+QString MontaColunaCampo(const LayoutField &field, const db::Result &dataQuery, bool &unicode)
+{
+    const bool fixo = !isNull(field.fixo) && field.fixo.toDouble() == 1;
+    const bool trim = !isNull(field.eliminaEspacoVazio) && field.eliminaEspacoVazio.toDouble() == 1;
+    const bool column = field.tipo == u"V" || field.tipo == u"U";
+    const QString t = intOrNull(field.tamanho);
+    QString expr;
+    if (!column) {
+        const QString q = sqlLiteral(field.conteudo);
+        expr = trim ? QStringLiteral("TRIM(%1)").arg(q)
+                    : (fixo ? QStringLiteral("RPAD(%1, %2)").arg(q, t) : q);
+    } else {
+        const int index = dataQuery.columnIndex(field.conteudo);
+        if (field.conteudo.isEmpty() || index < 0)
+            throw station::Error(QStringLiteral("Coluna '%1' não encontrada no SQL do layout").arg(field.conteudo));
+        const db::Column &col = dataQuery.columns().at(index);
+        const QString c = sqlIdentifier(col.serverName);
+        const QString f = sqlLiteral(isNull(field.formato) ? QString() : field.formato.toString());
+        const QString nls = QStringLiteral("'NLS_NUMERIC_CHARACTERS='',.'''");
+        switch (dataKind(col.typeOid)) {
+        case DataKind::Number: {
+            const QString n = QStringLiteral("TO_CHAR(%1, %2, %3)").arg(c, f, nls);
+            expr = trim ? QStringLiteral("TRIM(%1)").arg(n)
+                        : (fixo ? QStringLiteral("RPAD(TRIM(%1), %2)").arg(n, t) : n);
+            break;
+        }
+        case DataKind::DateTime: {
+            const QString d = QStringLiteral("TO_CHAR(%1, %2)").arg(c, f);
+            expr = trim ? QStringLiteral("TRIM(%1)").arg(d)
+                        : (fixo ? QStringLiteral("RPAD(%1, %2)").arg(d, t) : d);
+            break;
+        }
+        case DataKind::Text:
+            expr = trim ? QStringLiteral("TRIM(%1)").arg(c)
+                        : (fixo ? QStringLiteral("RPAD(%1, %2)").arg(c, t) : c);
+            break;
+        case DataKind::None:
+            return QString();
+        }
+    }
+    expr += QStringLiteral(" AS X") + QString::number(field.ordemRegistro);
+    if (field.tipo == u"U") {
+        expr += QStringLiteral("UNICODE");
+        unicode = true;
+    }
+    return expr;
+}
+
+RecordFieldLabel renderRecordField(const QString &connection, double idLayout, const QString &sql,
+                                   const LabelValues &values)
+{
+    db::Connection &c = db::Connection::named(connection);
+    // Every label parameter of the data query, bound by name with its type; a name outside
+    // the table has no value and the query cannot run.
+    db::Params params;
+    for (const QString &name : queryParameterNames(sql))
+        params.append({name, labelParameter(name, LayoutKind::RecordField, values, connection).valor});
+
+    const db::Result data = c.execPrepared(sql, params);
+    const db::Result fields = c.execPrepared(kFieldsSql, {{QStringLiteral("id_layout_exp"), idLayout}});
+
+    RecordFieldLabel out;
+    QString selectList;
+    for (int r = 0; r < fields.rowCount(); ++r) {
+        LayoutField f;
+        f.tipo = fields.value(r, 0).toString();
+        f.conteudo = fields.value(r, 1).toString();
+        f.formato = fields.value(r, 2);
+        f.tamanho = fields.value(r, 3);
+        f.eliminaEspacoVazio = fields.value(r, 4);
+        f.ordemRegistro = fields.value(r, 5).toInt();
+        f.fixo = fields.value(r, 6);
+        const QString expr = MontaColunaCampo(f, data, out.unicode);
+        if (expr.isEmpty())
+            continue;
+        selectList += selectList.isEmpty() ? QStringLiteral("SELECT ") : QStringLiteral(", ") + kCR;
+        selectList += expr;
+    }
+    // PostgreSQL wants an alias on the wrapped query; the line break keeps a trailing
+    // comment of the data query from swallowing the closing parenthesis.
+    const QString labelSql = selectList.isEmpty()
+        ? QStringLiteral("SELECT NULL LINHA FROM (") + sql + QStringLiteral("\n) X")
+        : selectList + QStringLiteral("   FROM (") + sql + QStringLiteral("\n) X");
+    const db::Result label = c.execPrepared(labelSql, params);
+    out.rows = label.rowCount();
+    if (out.rows == 0) {
+        QString m = QStringLiteral("Etiqueta não impressa, faça a pesagem novamente.Layout (") + idText(idLayout)
+                    + QStringLiteral(") ! Parametros: ");
+        for (const auto &p : params)
+            m += p.first + QStringLiteral(" = ") + valueText(p.second) + kCR;
+        m += QStringLiteral("Total parametros: ") + QString::number(params.size());
+        out.noRowsMessage = m;
+        return out;
+    }
+    const QVector<db::Column> &cols = label.columns();
+    for (int r = 0; r < label.rowCount(); ++r) {
+        if (out.unicode) {
+            for (int i = 0; i < cols.size(); ++i) {
+                const QString v = label.value(r, i).toString();
+                out.text += cols[i].name.contains(QLatin1String("UNICODE"), Qt::CaseInsensitive)
+                    ? station::HexParaTexto(v) : v;
+            }
+            continue;
+        }
+        QString line;
+        QString lineName;
+        for (int i = 0; i < cols.size(); ++i) {
+            const QString name = cols[i].name.section(QLatin1Char('_'), 0, 0);
+            if (i > 0 && name != lineName) {
+                out.lines << txt::trim(line);
+                line.clear();
+            }
+            lineName = name;
+            line += label.value(r, i).toString();
+        }
+        out.lines << txt::trim(line);
+    }
+    return out;
+}
+
+// --- template layouts ---------------------------------------------------------------------
+
+QString fillTemplateRow(const QString &templ, const db::Result &data, int row)
+{
+    QString text = templ;
+    const QVector<db::Column> &cols = data.columns();
+    for (int i = 0; i < cols.size(); ++i) {
+        const QString &n = cols[i].name;
+        const QString plain = QStringLiteral("<<") + n + QStringLiteral(">>");
+        if (text.contains(plain))
+            text.replace(plain, fillText(data.value(row, i)), Qt::CaseInsensitive);
+        const QString uni = QStringLiteral("<<UNICODE ") + n + QStringLiteral(">>");
+        if (text.contains(uni))
+            text.replace(uni, station::HexParaTexto(fromCodePage(toCodePage(fillText(data.value(row, i))))),
+                         Qt::CaseInsensitive);
+    }
+    return text;
+}
+
+int fillTemplate(const TParametrosEtiquetaList &list, double idLayout, const QString &connection,
+                 const std::function<void(const QString &text)> &perLabel, const QString &resolution)
+{
+    db::Connection &c = db::Connection::named(connection);
+    const QString id = idText(idLayout);
+
+    QString code = resolution;
+    if (code.isEmpty()) {
+        // The company bound to the session (EmpresaAtual), read in the same statement.
+        const db::Result res = c.execPrepared(kResolutionSql, {{QStringLiteral("estacao"), station::NomeEstacao()}});
+        code = res.isEmpty() ? QStringLiteral("1") : txt::trim(res.value(0, 0).toString());
+    }
+
+    const db::Result layout = c.execPrepared(kTemplateSql, {{QStringLiteral("id_layout_exp"), idLayout}});
+    if (layout.isEmpty())
+        throw station::Error(QStringLiteral("Layout Etiqueta (") + id + QStringLiteral(") não localizado. Por favor verifique."));
+    const QString sql = layout.value(0, 0).toString();
+    if (txt::trim(sql).isEmpty())
+        throw station::Error(QStringLiteral("O campo Comando SQL do Layout Etiqueta (") + id
+                             + QStringLiteral(") está vazio. Por favor verifique."));
+    QString templ;
+    static const char *const dpi[] = {"203", "300", "600"};
+    for (int i = 0; i < 3; ++i)
+        if (code == QString::number(i + 1)) {
+            templ = layout.value(0, 1 + i).toString();
+            if (txt::trim(templ).isEmpty())
+                throw station::Error(QStringLiteral("O campo Código ZPL %1 dpi do Layout Etiqueta (").arg(QLatin1String(dpi[i]))
+                                     + id + QStringLiteral(") está vazio. Por favor verifique."));
+        }
+
+    db::Params params;
+    const QStringList names = queryParameterNames(sql);
+    for (const QString &name : names)
+        if (!list.GetParam(name))
+            throw station::Error(QStringLiteral("Parâmetro (") + name + QStringLiteral(") informado no SQL do Layout de Etiqueta (")
+                                 + id + QStringLiteral(") não previsto na Rotina de Impressão"));
+    for (const QString &name : names) {
+        const TParametrosEtiqueta *p = list.GetParam(name);
+        QVariant v;
+        if (!typedValue(*p, v))
+            throw station::Error(QStringLiteral("Atenção Problemas no parâmetro ") + name + QStringLiteral(" com valor ")
+                                 + valueText(p->valor) + QStringLiteral(" e tipo de dados ") + QString::number(p->tipoDados));
+        params.append({name, v});
+    }
+
+    const db::Result data = c.execPrepared(sql, params);
+    for (int r = 0; r < data.rowCount(); ++r) {
+        const QString text = fillTemplateRow(templ, data, r);
+        perLabel(text);
+    }
+    return data.rowCount();
+}
+
+bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList &list, const QString &porta, double idLayout,
+                         const QString &connection)
+{
+    fillTemplate(list, idLayout, connection, [&](const QString &text) {
+        EnviarImpressora(text, porta);
+        station::RegistraUsoLayout(connection, idLayout);
+    });
+    return true;
+}
+
+// --- the print step of the label job -------------------------------------------------------
+
+LayoutPrinter::LayoutPrinter(const QString &connection, const LabelValues &values, LabelJobSteps &steps)
+    : m_connection(connection), m_values(values), m_steps(steps)
+{
+}
+
+bool LayoutPrinter::ImprimeLayout(bool secundario)
+{
+    const double id = secundario ? m_values.idLayoutImpressaoSecundaria : m_values.idLayoutImpressao;
+    if (secundario && id <= 0)
+        return true;
+    db::Connection &c = db::Connection::named(m_connection);
+    const db::Result layout = c.execPrepared(kLayoutSql, {{QStringLiteral("id_layout_exp"), id}});
+    if (layout.isEmpty()) {
+        m_steps.MostraMensagem(QStringLiteral("Verifique a existência do Layout Informado(") + idText(id)
+                               + QStringLiteral(")!"), 20);
+        throw LayoutNotFound();
+    }
+    const QString descricao = layout.value(0, 1).toString();
+    const QString sql = layout.value(0, 2).toString();
+    const int ativo = layout.value(0, 3).toInt();
+    const bool template_ = layout.value(0, 4).toDouble() == 1;
+    const bool result = template_ ? printTemplate(sql, id) : printRecordField(id, descricao, sql, ativo);
+    etiquetaImpressa = result;
+    Impressaodll = false;
+    return result;
+}
+
+bool LayoutPrinter::printTemplate(const QString &sql, double id)
+{
+    try {
+        TParametrosEtiquetaList list;
+        fillParameterList(list, sql, m_values, m_connection);
+        return ImprimirEtiquetaZPL(list, m_values.portaImpressora, id, m_connection);
+    } catch (const std::exception &e) {
+        m_steps.MostraMensagem(errorText(e), 20);
+        return false;
+    }
+}
+
+bool LayoutPrinter::printRecordField(double id, const QString &descricao, const QString &sql, int ativo)
+{
+    QString failure;   // reason of the first failure
+    QString file;
+    QString unicodeText;
+    const auto generalError = [&](const QString &error) {
+        const QString m = QStringLiteral("Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !") + kCR + idText(id)
+                          + QStringLiteral(" - ") + descricao + QStringLiteral("!") + kCR + kCR + error;
+        m_steps.MostraMensagem(m, 9);
+        if (failure.isEmpty())
+            failure = QStringLiteral("03-") + m;
+    };
+
+    try {
+        file = createPrintFile(m_values.numeroCaixa);
+        if (file.isEmpty())
+            station::Abort();
+        if (ativo == 0) {
+            m_steps.MostraMensagem(QStringLiteral("O Layout Informado(") + idText(id)
+                                   + QStringLiteral(") encontra-se inativo! Por favor, verifique!"), 20);
+            station::Abort();
+        }
+        const RecordFieldLabel label = renderRecordField(m_connection, id, sql, m_values);
+        Impressaodll = label.unicode;
+        if (label.rows == 0) {
+            m_steps.MostraMensagem(label.noRowsMessage, 20);
+            failure = QStringLiteral("02-") + label.noRowsMessage;
+        } else if (label.unicode) {
+            unicodeText = label.text;
+        } else {
+            QByteArray bytes;
+            for (const QString &line : label.lines)
+                bytes += toCodePage(line) + QByteArrayLiteral("\r\n");
+            QFile out(file);
+            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() || !out.flush())
+                throw station::Error(out.errorString());
+            out.close();
+        }
+    } catch (const std::exception &e) {
+        generalError(errorText(e));
+    }
+
+    try {
+        if (id != 0)
+            station::RegistraUsoLayout(m_connection, id);
+    } catch (const std::exception &e) {
+        if (failure.isEmpty())
+            generalError(errorText(e));
+    }
+
+    bool printed = false;
+    if (failure.isEmpty()) {
+        if (Impressaodll) {
+            // A printer that cannot take the text is a print failure like any other.
+            try {
+                EnviarImpressora(unicodeText, m_values.portaImpressora);
+                printed = true;
+            } catch (const std::exception &) {
+            }
+        } else {
+            printed = EnviaArquivoPorta(file, m_values.portaImpressora,
+                                        [this](const QString &t, int f) { m_steps.MostraMensagem(t, f); });
+        }
+        if (!printed)
+            failure = QStringLiteral("04-Falha na impressão");
+    }
+    if (!file.isEmpty() && QFile::exists(file))
+        QFile::remove(file);
+    if (!failure.isEmpty())
+        m_steps.DesfazEtiqueta(failure);
+    return printed;
+}
+
+// --- rendering without a printer -------------------------------------------------------------
+
+RenderedLayout renderLayout(const QString &connection, double idLayout, const LabelValues &values, const QString &resolution)
+{
+    db::Connection &c = db::Connection::named(connection);
+    const db::Result layout = c.execPrepared(kLayoutSql, {{QStringLiteral("id_layout_exp"), idLayout}});
+    if (layout.isEmpty())
+        throw station::Error(QStringLiteral("Verifique a existência do Layout Informado(") + idText(idLayout)
+                             + QStringLiteral(")!"));
+    RenderedLayout out;
+    out.descricao = layout.value(0, 1).toString();
+    const QString sql = layout.value(0, 2).toString();
+    out.templateLayout = layout.value(0, 4).toDouble() == 1;
+    if (out.templateLayout) {
+        TParametrosEtiquetaList list;
+        fillParameterList(list, sql, values, connection);
+        fillTemplate(list, idLayout, connection, [&](const QString &text) {
+            if (!txt::trim(text).isEmpty())
+                out.labels << (text + QStringLiteral("\r\n")).toUtf8();
+        }, resolution);
+        return out;
+    }
+    if (layout.value(0, 3).toInt() == 0)
+        throw station::Error(QStringLiteral("O Layout Informado(") + idText(idLayout)
+                             + QStringLiteral(") encontra-se inativo! Por favor, verifique!"));
+    const RecordFieldLabel label = renderRecordField(connection, idLayout, sql, values);
+    if (label.rows == 0)
+        throw station::Error(label.noRowsMessage);
+    if (label.unicode) {
+        if (!txt::trim(label.text).isEmpty())
+            out.labels << (label.text + QStringLiteral("\r\n")).toUtf8();
+    } else {
+        out.lines = label.lines;
+        const QByteArray joined = toCodePage(label.lines.join(QString()));
+        if (!joined.isEmpty())
+            out.labels << joined + QByteArrayLiteral("\r\n");
+    }
+    return out;
+}
+
+} // namespace labels
