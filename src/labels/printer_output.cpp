@@ -361,17 +361,14 @@ bool EnviaArquivoPorta(const QString &fileName, const QString &port, const Messa
 
 QString printFileFolder()
 {
-    const QString dir = station::Settings::tempDir() + QStringLiteral("/VORDA");
-    const QByteArray native = QFile::encodeName(dir);
-    if (!QFileInfo::exists(dir)) {
-        QDir().mkpath(station::Settings::tempDir());
-        ::mkdir(native.constData(), 0700);
-    }
-    // Private to the user: a folder of another user (or not a folder) is refused.
-    struct stat st {};
-    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+    // Private to the user, like the temporary folder it lives in; empty when refused.
+    try {
+        const QString dir = station::Settings::tempDir() + QStringLiteral("/VORDA");
+        station::Settings::ensurePrivateDir(dir);
+        return dir;
+    } catch (const station::Error &) {
         return QString();
-    return dir;
+    }
 }
 
 QString createPrintFile(const QString &numeroCaixa)
