@@ -662,6 +662,12 @@ void TF_ImpressaoEtiquetas::FormCreate()
     // 3. The dialogs the station owns, the frame parser, the station message window.
     F_ImpressaoEtiquetasTara = new TF_ImpressaoEtiquetasTara(this);
     F_ImpressaoEtiquetaQuantidade = new TF_ImpressaoEtiquetaQuantidade(this);
+    F_ImpressaoEtiquetaQuantidade->codigoEmpresa = empresaLinha();
+    F_ImpressaoEtiquetaQuantidade->marcaMultiplasEtiquetas = [this](bool on) { multiplas_etiquetas = on; };
+    F_ImpressaoEtiquetaQuantidade->geradorExiste = [this] { return !processoEtiquetaTerminado(); };
+    F_ImpressaoEtiquetaQuantidade->geradorTerminou = [this] { return processoEtiquetaTerminado(); };
+    F_ImpressaoEtiquetaQuantidade->imprimeEtiquetas = [this](int quantidade) { ImprimeEtiqueta(quantidade); };
+    F_ImpressaoEtiquetaQuantidade->paraGerador = [this](bool aguardar) { PararProcessoEtiqueta(aguardar); };
     F_MensagemPadrao = new TF_MensagemPadrao(this);
     objBalanca = std::make_unique<TBalanca>();
     if (!TF_ImpressaoEtiquetasMensagem::installed()) {
