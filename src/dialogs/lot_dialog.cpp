@@ -148,7 +148,7 @@ void TF_ImpressaoEtiquetasAlteraLote::SpeedButton3Click()
 bool TF_ImpressaoEtiquetasAlteraLote::FormKeyDown(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F3 && QApplication::focusWidget() == Edit1) {
-        SpeedButton3Click();
+        guard(this, [this] { SpeedButton3Click(); });
         return true;
     }
     return false;

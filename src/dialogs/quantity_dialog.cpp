@@ -134,7 +134,7 @@ void TF_ImpressaoEtiquetaQuantidade::reject()
 bool TF_ImpressaoEtiquetaQuantidade::FormKeyDown(QKeyEvent *event)
 {
     if (isEnterKey(event)) {
-        SpeedButton2Click();
+        guard(this, [this] { SpeedButton2Click(); });
         return true;
     }
     return false;

@@ -1,5 +1,6 @@
 #include "dialogs/tare_dialog.h"
 
+#include "forms/guard.h"
 #include "forms/num_edit.h"
 #include "forms/single_form.h"
 
@@ -32,7 +33,7 @@ TF_ImpressaoEtiquetasTara::TF_ImpressaoEtiquetasTara(QWidget *parent) : TFilter5
 bool TF_ImpressaoEtiquetasTara::FormKeyDown(QKeyEvent *event)
 {
     if (isEnterKey(event)) {
-        SpeedButton2Click();
+        guard(this, [this] { SpeedButton2Click(); });
         return true;
     }
     return false;

@@ -146,7 +146,7 @@ bool TF_ImpressaoEtiquetasLogin::FormKeyDown(QKeyEvent *event)
         // A line or process list that is open takes its Enter itself.
         if (auto *combo = qobject_cast<QComboBox *>(QApplication::focusWidget()); combo && combo->view()->isVisible())
             return false;
-        B_OkClick();
+        guard(this, [this] { B_OkClick(); });
         return true;
     }
     return false;

@@ -44,11 +44,11 @@ void TF_LoginLiberacaoPesagemDesossa::FormActivate()
 bool TF_LoginLiberacaoPesagemDesossa::FormKeyDown(QKeyEvent *event)
 {
     if (isEnterKey(event)) {
-        B_OkClick();
+        guard(this, [this] { B_OkClick(); });
         return true;
     }
     if (event->key() == Qt::Key_Escape) {
-        B_CancelClick();
+        guard(this, [this] { B_CancelClick(); });
         return true;
     }
     return false;

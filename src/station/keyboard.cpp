@@ -3,6 +3,7 @@
 #include "station/station_window.h"
 
 #include "forms/control_events.h"
+#include "forms/guard.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -43,6 +44,15 @@ bool TF_ImpressaoEtiquetas::FormKeyPress(QKeyEvent *)
 bool TF_ImpressaoEtiquetas::FormKeyDown(QKeyEvent *e)
 {
     teclaPressionada = quint16(e->key());
+    if (e->key() < Qt::Key_F1 || e->key() > Qt::Key_F12)
+        return false;
+    // A function key is the window's, also when its command stops.
+    guard(this, [&] { executaTecla(e); });
+    return true;
+}
+
+void TF_ImpressaoEtiquetas::executaTecla(QKeyEvent *e)
+{
     QWidget *focused = QApplication::focusWidget();
     const bool lotFieldFocused = focused == edtNumeroLote || focused == edtQtdPecasLote
                                  || (focused && edtQtdPecasLote->isAncestorOf(focused));
@@ -50,20 +60,20 @@ bool TF_ImpressaoEtiquetas::FormKeyDown(QKeyEvent *e)
     case Qt::Key_F1:
         if (B_Producao->isEnabled())
             runCommand(this, &TF_ImpressaoEtiquetas::B_ProducaoClick);
-        return true;
+        return;
     case Qt::Key_F2:
         runCommand(this, &TF_ImpressaoEtiquetas::btnProdutoClick);
-        return true;
+        return;
     case Qt::Key_F4:
         if (PnlPallet->isVisible() && b_pallet->isVisible())
             runCommand(this, &TF_ImpressaoEtiquetas::b_palletClick);
-        return true;
+        return;
     case Qt::Key_F5:
         if (b_confirmaLote->isVisible() && b_confirmaLote->isEnabled())
             runCommand(this, &TF_ImpressaoEtiquetas::b_confirmaLoteClick);
         else
             runCommand(this, &TF_ImpressaoEtiquetas::BitBtn3Click);
-        return true;
+        return;
     case Qt::Key_F6:
         if (onlyAlt(e)) {
             if (B_Tara->isEnabled())
@@ -71,23 +81,23 @@ bool TF_ImpressaoEtiquetas::FormKeyDown(QKeyEvent *e)
         } else if (noAlt(e) && PnlPallet->isVisible() && b_reabrirpallet->isVisible()) {
             runCommand(this, &TF_ImpressaoEtiquetas::b_reabrirpalletClick);
         }
-        return true;
+        return;
     case Qt::Key_F7:
         if (pnlEtiqueta->isVisible())
             edtEtiqueta->setFocus();
-        return true;
+        return;
     case Qt::Key_F8:
         runCommand(this, &TF_ImpressaoEtiquetas::B_UltimaEtiquetaClick);
-        return true;
+        return;
     case Qt::Key_F9:
         if (onlyAlt(e))
             runCommand(this, &TF_ImpressaoEtiquetas::B_LoteClick);
         else if (noAlt(e))
             runCommand(this, &TF_ImpressaoEtiquetas::btnLerPreEtiquetaClick);
-        return true;
+        return;
     case Qt::Key_F10:
         runCommand(this, &TF_ImpressaoEtiquetas::B_SegundaViaClick);
-        return true;
+        return;
     case Qt::Key_F11:
         if (onlyAlt(e)) {
             if (b_EstornaUltimaEtiqueta->isEnabled())
@@ -95,7 +105,7 @@ bool TF_ImpressaoEtiquetas::FormKeyDown(QKeyEvent *e)
         } else if (noAlt(e)) {
             runCommand(this, &TF_ImpressaoEtiquetas::B_EstornoClick);
         }
-        return true;
+        return;
     case Qt::Key_F3:
         if (pnlLoteAbate->isVisible()) {
             PreencheLotesAnteriores();
@@ -110,13 +120,13 @@ bool TF_ImpressaoEtiquetas::FormKeyDown(QKeyEvent *e)
             if (!vProdutoExigeLeituraEtiqueta && AdrockSpinEdit1->isEnabled())
                 focusControl(AdrockSpinEdit1);
         }
-        return true;
+        return;
     case Qt::Key_F12:
         if (!lotFieldFocused && pnlParar->isVisible())
             runCommand(this, &TF_ImpressaoEtiquetas::b_pararClick);
-        return true;
+        return;
     default:
-        return false;
+        return;
     }
 }
 

@@ -178,6 +178,7 @@ public:
     // --- keyboard.cpp ----------------------------------------------------------------------
     bool FormKeyDown(QKeyEvent *event) override;
     bool FormKeyPress(QKeyEvent *event) override;
+    void executaTecla(QKeyEvent *event);
 
     // --- scale_reading.cpp -----------------------------------------------------------------
     bool portaBalancaAberta() const;
