@@ -327,7 +327,7 @@ void TF_ImpressaoEtiquetasLogin::ConfiguraProcessos()
         if (st) {
             st->pnlProcesso->hide();
             st->pnlProdutosProcessos->hide();
-            st->B_SaldoProducao->show();
+            st->mostraSaldoProducao(true);
             st->resize(1035 - st->pnlProdutosProcessos->width(), st->height());
         }
     } else {
@@ -341,7 +341,7 @@ void TF_ImpressaoEtiquetasLogin::ConfiguraProcessos()
         if (st) {
             st->pnlProcesso->show();
             st->pnlProdutosProcessos->show();
-            st->B_SaldoProducao->hide();
+            st->mostraSaldoProducao(false);
             st->resize(1023, st->height());
         }
     }

@@ -139,6 +139,15 @@ TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(TF_ImpressaoEtiquetasLogin *login)
     columns->addWidget(createSummaryColumn());
     outer->addLayout(columns, 1);
     outer->addWidget(ToolBar2);
+    // The width follows the line (with or without the process column); lists and combos
+    // give way instead of widening the window past a 1024-pixel terminal.
+    for (QComboBox *c : findChildren<QComboBox *>()) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(8);
+    }
+    if (layout())
+        layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    setMinimumSize(760, 600);
     resize(1019, 748);
 
     Timer1 = new QTimer(this);
@@ -623,6 +632,13 @@ QVariant TF_ImpressaoEtiquetas::direitoFuncionario(const QString &column) const
     q.setParam(QStringLiteral("usuario"), UsuarioAtual().toUpper());
     q.open();
     return q.isEmpty() ? QVariant() : q.field(column);
+}
+
+void TF_ImpressaoEtiquetas::mostraSaldoProducao(bool visivel)
+{
+    for (QAction *a : ToolBar1->actions())
+        if (ToolBar1->widgetForAction(a) == B_SaldoProducao)
+            a->setVisible(visivel);
 }
 
 void TF_ImpressaoEtiquetas::pintaCampo(QWidget *control, bool corJanela)

@@ -172,6 +172,8 @@ public:
     int empresaLinha() const;
     // The user's row of VORDA_RH.FUNCIONARIO (empty result when none).
     QVariant direitoFuncionario(const QString &column) const;
+    // Shows or hides "Saldo &Produção" (a tool-bar button goes with its action).
+    void mostraSaldoProducao(bool visivel);
     // Paints an edit in the window colour (true) or the button face colour (false).
     static void pintaCampo(QWidget *control, bool corJanela);
 
