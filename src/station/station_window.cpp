@@ -431,13 +431,15 @@ QWidget *TF_ImpressaoEtiquetas::createTares()
 QWidget *TF_ImpressaoEtiquetas::createWeights()
 {
     PnlPesos = panel("PnlPesos", clientArea());
-    auto *h = new QHBoxLayout(PnlPesos);
-    h->setContentsMargins(6, 4, 6, 4);
+    auto *column = new QVBoxLayout(PnlPesos);
+    column->setContentsMargins(6, 4, 6, 4);
+    auto *h = new QHBoxLayout;
+    column->addLayout(h, 1);
     // The weights, large enough to read from a step away.
     auto *weights = new QGridLayout;
     weights->setVerticalSpacing(2);
     auto weight = [&](const char *name, const QString &title, int row) {
-        weights->addWidget(caption(title, PnlPesos, 13), row, 0);
+        weights->addWidget(caption(title, PnlPesos, 12), row, 0);
         auto *v = make<QLabel>(name, PnlPesos);
         v->setText(QStringLiteral("0.000"));
         v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -452,8 +454,8 @@ QWidget *TF_ImpressaoEtiquetas::createWeights()
     lblPesoLiq->setStyleSheet(QStringLiteral("color: #003399;"));
     h->addLayout(weights, 3);
 
-    auto *options = new QVBoxLayout;
-    options->setSpacing(1);
+    auto *options = new QHBoxLayout;
+    options->setSpacing(6);
     CheckBox5 = make<QCheckBox>("CheckBox5", PnlPesos);
     CheckBox5->setText(QStringLiteral("Peso Padrão"));
     cbPesoPadraoVariavel = make<QCheckBox>("cbPesoPadraoVariavel", PnlPesos);
@@ -465,10 +467,11 @@ QWidget *TF_ImpressaoEtiquetas::createWeights()
     CheckBox1 = make<QCheckBox>("CheckBox1", PnlPesos);
     CheckBox1->setText(QStringLiteral("&Múltiplas Etiquetas"));
     for (QWidget *w : std::initializer_list<QWidget *>{CheckBox5, cbPesoPadraoVariavel, ndtPesoPadrao, CheckBox2, CheckBox1}) {
-        setPoints(w, 11, true);
+        setPoints(w, 10, true);
         options->addWidget(w);
     }
-    h->addLayout(options, 2);
+    ndtPesoPadrao->setMaximumWidth(90);
+    column->addLayout(options);
 
     auto *confirm = new QVBoxLayout;
     BitBtn3 = make<QPushButton>("BitBtn3", PnlPesos);
