@@ -106,6 +106,7 @@ void ScriptedOperator::handle(QWidget *window)
         return;
     }
     if (name == QLatin1String("F_ImpressaoEtiquetas")) {
+        m_stationSeen = true;
         stationTour(window);
         return;
     }
@@ -116,6 +117,15 @@ void ScriptedOperator::handle(QWidget *window)
             d->hide();
     } else {
         window->close();
+    }
+    // A message while logging in (wrong password, no line, no running order): the session
+    // ends at the login.
+    if (m_login && m_login->isVisible() && !m_stationSeen && window != m_login) {
+        QPointer<QWidget> login = m_login;
+        QTimer::singleShot(0, this, [login] {
+            if (auto *d = qobject_cast<QDialog *>(login.data()); d && d->isVisible())
+                d->reject();
+        });
     }
 }
 

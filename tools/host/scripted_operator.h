@@ -33,5 +33,6 @@ private:
     QTimer m_watchdog;
     QSet<QWidget *> m_seen;
     bool m_loggedIn = false;
+    bool m_stationSeen = false;
     QPointer<QWidget> m_login;
 };
