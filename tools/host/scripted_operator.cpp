@@ -1,7 +1,11 @@
 #include "scripted_operator.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QEvent>
 #include <QWidget>
 #include <cstdio>
@@ -58,12 +62,108 @@ void ScriptedOperator::screenshot(QWidget *window)
         std::printf("station-host: screenshot %s\n", qPrintable(file));
 }
 
+namespace {
+
+// The demo operator's password: the demo plant's documented default unless the demo was
+// built with another one.
+QString demoPassword()
+{
+    const QByteArray fromEnvironment = qgetenv("STATION_DEMO_OPERADOR_PASSWORD");
+    return fromEnvironment.isEmpty() ? QStringLiteral("operador123") : QString::fromUtf8(fromEnvironment);
+}
+
+bool chooseLine(QWidget *window, const QString &part)
+{
+    auto *lines = window->findChild<QComboBox *>(QStringLiteral("DBLookupComboBox2"));
+    if (!lines)
+        return false;
+    for (int i = 0; i < lines->count(); ++i) {
+        if (lines->itemText(i).contains(part)) {
+            lines->setCurrentIndex(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 void ScriptedOperator::handle(QWidget *window)
 {
     screenshot(window);
-    // The session so far: look at the window, then leave it the way the operator would.
-    if (auto *d = qobject_cast<QDialog *>(window))
+    const QString name = window->objectName();
+    if (name == QLatin1String("F_ImpressaoEtiquetasLogin") && !m_loggedIn) {
+        // Log in on a line without processes.
+        m_loggedIn = true;
+        m_login = window;
+        if (!chooseLine(window, QStringLiteral("TENDAL")))
+            std::fprintf(stderr, "station-host: the demo line is not offered\n");
+        if (auto *password = window->findChild<QLineEdit *>(QStringLiteral("Edit2"))) {
+            password->setText(demoPassword());
+            password->setFocus();
+            QCoreApplication::postEvent(password, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+        }
+        return;
+    }
+    if (name == QLatin1String("F_ImpressaoEtiquetas")) {
+        m_stationSeen = true;
+        stationTour(window);
+        return;
+    }
+    // Any other window: look at it, then leave it the way the operator would.
+    if (auto *d = qobject_cast<QDialog *>(window)) {
         d->reject();
-    else
+        if (d->isVisible())
+            d->hide();
+    } else {
         window->close();
+    }
+    // A message while logging in (wrong password, no line, no running order): the session
+    // ends at the login.
+    if (m_login && m_login->isVisible() && !m_stationSeen && window != m_login) {
+        QPointer<QWidget> login = m_login;
+        QTimer::singleShot(0, this, [login] {
+            if (auto *d = qobject_cast<QDialog *>(login.data()); d && d->isVisible())
+                d->reject();
+        });
+    }
+}
+
+void ScriptedOperator::stationTour(QWidget *station)
+{
+    QPointer<QWidget> st(station);
+    // A line with processes: the login's line list moves the station's line too.
+    QTimer::singleShot(300, this, [this, st] {
+        if (!st || !m_login || !chooseLine(m_login, QStringLiteral("DESOSSA")))
+            return;
+        QTimer::singleShot(400, this, [this, st] {
+            if (st)
+                screenshot(st);
+        });
+    });
+    // The small dialogs the station owns, and the station message window.
+    int delay = 1200;
+    for (const char *dialog : {"F_ImpressaoEtiquetasTara", "F_ImpressaoEtiquetaQuantidade"}) {
+        QTimer::singleShot(delay, this, [st, dialog] {
+            if (!st)
+                return;
+            if (auto *d = st->findChild<QDialog *>(QString::fromLatin1(dialog)))
+                d->show();
+        });
+        delay += 1200;
+    }
+    QTimer::singleShot(delay, this, [] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("F_ImpressaoEtiquetasMensagem")) {
+                if (auto *text = w->findChild<QLabel *>(QStringLiteral("Panel1")))
+                    text->setText(QStringLiteral("Lote inválido ou não permitido para o usuário!"));
+                w->show();
+            }
+        }
+    });
+    delay += 1500;
+    QTimer::singleShot(delay, this, [st] {
+        if (st)
+            st->close();
+    });
 }

@@ -1,0 +1,265 @@
+#pragma once
+// TF_ImpressaoEtiquetas ("Saída da Produção", F_ImpressaoEtiquetas): the production-output
+// station. One class over several source files, one per concern:
+//
+//   station_window.cpp  layout, creation, show-time setup, working state, command enabling,
+//                       standard weight, print-date rules, lamp, closing
+//   keyboard.cpp        the keyboard map (FormKeyDown)
+//   scale_reading.cpp   scale list, connections, reader, lamp source
+//   order.cpp           operation, production order and process
+//   product_entry.cpp   product entry, tares and weight, internal-label reading
+//   label_issue.cpp     print confirmation and label issue, graphics packages
+//   reversal.cpp, reprint.cpp, pallets.cpp, pre_labels.cpp, progress.cpp, lots.cpp,
+//   stops.cpp           the remaining commands
+//
+// The working state shared by all of them is EstadoEstacao (station/rules/station_rules.h);
+// the rules that need no window live beside it in station/rules, and every statement the
+// station runs is in station/rules/station_queries.h. The login window owns the line and
+// process lists and stays alive behind the station while it runs.
+
+#include "db/query.h"
+#include "forms/single_form.h"
+#include "scale/terminal_parameters.h"
+#include "station/rules/station_rules.h"
+
+#include <QPointer>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+namespace station {
+
+class TBalanca;
+class TF_ImpressaoEtiquetasLogin;
+class TF_ImpressaoEtiquetasTara;
+class TF_ImpressaoEtiquetaQuantidade;
+class TF_ImpressaoEtiquetasMensagem;
+class TF_MensagemPadrao;
+class TNumEdit;
+
+class TF_ImpressaoEtiquetas : public TF_Single_Form5, public EstadoEstacao {
+    Q_OBJECT
+public:
+    // Made by the login (createForm<TF_ImpressaoEtiquetas>(login)), with the login as owner.
+    explicit TF_ImpressaoEtiquetas(TF_ImpressaoEtiquetasLogin *login);
+    ~TF_ImpressaoEtiquetas() override;
+
+    // The station's global reference (set by the login while the window exists).
+    static TF_ImpressaoEtiquetas *instance();
+    static void setInstance(TF_ImpressaoEtiquetas *window);
+
+    TF_ImpressaoEtiquetasLogin *login() const { return m_login; }
+
+    // --- station_window.cpp: layout ------------------------------------------------------
+    QToolButton *B_SaldoProducao = nullptr, *btnEtqPallet = nullptr, *btnCarregarGRF = nullptr,
+                *btnLerPreEtiqueta = nullptr;
+    QFrame *PnlResumo = nullptr;
+    QTableWidget *DBCtrlGrid1 = nullptr;
+    QFrame *pnlResumoLote = nullptr;
+    QTableWidget *grdResumoLote = nullptr;
+    QFrame *PnlPallet = nullptr;
+    QLabel *lblPallet = nullptr;
+    QPushButton *b_pallet = nullptr, *b_reabrirpallet = nullptr;
+    QFrame *pnlProdutosProcessos = nullptr;
+    QComboBox *cmbItens = nullptr, *cmbClassificar = nullptr;
+    QTableWidget *ctrlProdutos = nullptr;
+    QProgressBar *pbProgressoProcesso = nullptr;
+    QFrame *Panel3 = nullptr;
+    QFrame *pnlLinha = nullptr;
+    QComboBox *DBLookupComboBox2 = nullptr;
+    QFrame *pnlProcesso = nullptr;
+    QComboBox *cmbProcessoDetalhe = nullptr;
+    QFrame *pnlSaidaProducao = nullptr;
+    QComboBox *cmbPrioridadeOP = nullptr;
+    QLabel *lblBalanca = nullptr;
+    QComboBox *cmbBalanca = nullptr;
+    QLabel *StatusBalanca = nullptr;
+    QFrame *pnlEtiqueta = nullptr;
+    QLineEdit *edtEtiqueta = nullptr;
+    QFrame *Panel9 = nullptr;
+    QLabel *Label22 = nullptr, *Label14 = nullptr, *Label15 = nullptr, *Label16 = nullptr;
+    QGroupBox *gbRastreabilidadePc = nullptr;
+    QLabel *lblPecasProduzidas = nullptr, *lblPecasRestantes = nullptr, *lblPecasTotal = nullptr,
+           *lblPecasGrupo = nullptr;
+    QFrame *Panel5 = nullptr;
+    QLineEdit *Edit2 = nullptr;
+    QToolButton *SpeedButton1 = nullptr;
+    QSpinBox *AdrockSpinEdit1 = nullptr;
+    QLabel *lblDataImpressao = nullptr;
+    QCheckBox *Checkbox_Data = nullptr;
+    QDateEdit *AdrockDateTimeEdit1 = nullptr;
+    QLabel *lblFixar = nullptr;
+    QCheckBox *cbDataFixa = nullptr;
+    QLabel *Label5 = nullptr;
+    QGroupBox *GroupBox2 = nullptr;
+    QLabel *lblTaraEmbalagem = nullptr, *lblTaraPlastico = nullptr, *lblTaraIndividual = nullptr,
+           *lblTaraColetiva = nullptr, *lblTaraCarretilha = nullptr, *lblTaraGancheira = nullptr,
+           *lblTaraRecipiente = nullptr, *lblTaraVara = nullptr;
+    QFrame *pnlDataAbate = nullptr;
+    QDateEdit *cxDataAbateRep = nullptr;
+    QFrame *PnlPesos = nullptr;
+    QLabel *lblPesoBruto = nullptr, *lblTara = nullptr, *lblPesoLiq = nullptr;
+    QCheckBox *CheckBox5 = nullptr, *cbPesoPadraoVariavel = nullptr, *CheckBox2 = nullptr,
+              *CheckBox1 = nullptr;
+    TNumEdit *ndtPesoPadrao = nullptr;
+    QPushButton *BitBtn3 = nullptr;
+    QLabel *LedConfirma = nullptr;
+    QToolButton *b_Liga = nullptr;
+    QLabel *pnlEtiquetaExpedida = nullptr;
+    QGroupBox *pnlLoteAbate = nullptr;
+    QLineEdit *edtNumeroLote = nullptr;
+    QSpinBox *edtQtdPecasLote = nullptr;
+    QPushButton *b_confirmaLote = nullptr;
+    QToolBar *ToolBar2 = nullptr;
+    QToolButton *B_Producao = nullptr, *btnProduto = nullptr, *B_UltimaEtiqueta = nullptr,
+                *B_SegundaVia = nullptr, *B_Estorno = nullptr, *b_EstornaUltimaEtiqueta = nullptr,
+                *B_Tara = nullptr, *B_Lote = nullptr, *b_parar = nullptr;
+    QFrame *pnlParar = nullptr;
+    QTimer *Timer1 = nullptr;
+
+    // Queries that live with the window.
+    db::Query Q_Parametros;
+    db::Query qryBalanca;
+    db::Query Q_ParametroNumeroEtiqueta;
+
+    // Fields of this concern.
+    ParametrosProducao parametros;
+    TParametrizacaoPeriferico parametroPeriferico;
+    std::unique_ptr<TBalanca> objBalanca;
+    QPointer<TF_ImpressaoEtiquetasTara> F_ImpressaoEtiquetasTara;
+    QPointer<TF_ImpressaoEtiquetaQuantidade> F_ImpressaoEtiquetaQuantidade;
+    QPointer<TF_MensagemPadrao> F_MensagemPadrao;
+    QPointer<TF_ImpressaoEtiquetasMensagem> F_ImpressaoEtiquetasMensagem;
+    bool ownsMessageWindow = false;
+
+    // Handlers and operations.
+    void FormCreate() override;
+    void FormShow() override;
+    void FormDestroy() override;
+    void FormClose();
+    void FormResize();
+    void Q_ParametrosAfterOpen();
+    void Habilita_Desabilita_Botoes(int situacao);
+    void AjustaPesoPadrao(bool entradaProduto);
+    void AjustaDataImpressao();
+    void AtualizaDataProducao();
+    bool ProdutoSomenteCodigoBarras();
+    void AplicaRegraEstorno();
+    void Checkbox_DataClick();
+    void lblDataImpressaoClick();
+    void lblFixarClick();
+    void AdrockDateTimeEdit1PropertiesChange();
+    void AdrockDateTimeEdit1Exit(QDateEdit *sender);
+    void Timer1Timer();
+    static void AjustaSeparadores(bool estacaoAberta);
+
+    // The current line (the login's Q_Linha row).
+    QVariant linha(const QString &column) const;
+    QString letraLinha() const;
+    int empresaLinha() const;
+    // The user's row of VORDA_RH.FUNCIONARIO (empty result when none).
+    QVariant direitoFuncionario(const QString &column) const;
+    // Shows or hides "Saldo &Produção" (a tool-bar button goes with its action).
+    void mostraSaldoProducao(bool visivel);
+    // Paints an edit in the window colour (true) or the button face colour (false).
+    static void pintaCampo(QWidget *control, bool corJanela);
+
+    // --- keyboard.cpp ----------------------------------------------------------------------
+    bool FormKeyDown(QKeyEvent *event) override;
+    bool FormKeyPress(QKeyEvent *event) override;
+    void executaTecla(QKeyEvent *event);
+
+    // --- scale_reading.cpp -----------------------------------------------------------------
+    bool portaBalancaAberta() const;
+    bool clienteBalancaAtivo() const;
+    void LimpaBufferBalanca();
+    void AbreListaBalancas();
+    void AjustaListaBalancas();
+    void ConfiguraLeitorInicioFim();
+    void AbreLeitorCodigoBarras();
+    void FechaLeitorCodigoBarras();
+    void MontaListaBalancas();
+    void FechaListaBalancas();
+    void cmbBalancaClick();
+    void b_LigaClick();
+    // Start and stop texts of the frame reader (empty: none).
+    QString leitorInicio, leitorFim;
+
+    // --- order.cpp -------------------------------------------------------------------------
+    void B_ProducaoClick();
+    void AbreOrdemProducao();
+    void DBLookupComboBox2Change(int row);
+    void cmbProcessoDetalheChange(int row);
+
+    // --- product_entry.cpp -----------------------------------------------------------------
+    void btnProdutoClick();
+    void SpeedButton1Click();
+    void B_TaraClick();
+    void LeituraEtiquetasInternas(bool viaTecla);
+    void PreparaTaraRecipiente();
+
+    // --- label_issue.cpp -------------------------------------------------------------------
+    void BitBtn3Click();
+    void btnCarregarGRFClick();
+    // Prints `quantidade` labels of the current weighing (the quantity window's "&Imprimir").
+    void ImprimeEtiqueta(int quantidade);
+    // The running label job has ended (true when there is none).
+    bool processoEtiquetaTerminado() const;
+    void PararProcessoEtiqueta(bool aguardar);
+
+    // --- lots.cpp --------------------------------------------------------------------------
+    void B_LoteClick();
+    void b_confirmaLoteClick();
+    void PreencheLotesAnteriores();
+    void ConfiguraPainelLote();
+    void ReiniciaLotesAbate(int quantidade);
+
+    // --- reversal.cpp, reprint.cpp, pallets.cpp, pre_labels.cpp, progress.cpp, stops.cpp ---
+    void B_EstornoClick();
+    void b_EstornaUltimaEtiquetaClick();
+    void B_UltimaEtiquetaClick();
+    void B_SegundaViaClick();
+    void b_palletClick();
+    void b_reabrirpalletClick();
+    void btnEtqPalletClick();
+    void btnLerPreEtiquetaClick();
+    void AtualizaBotaoPreEtiqueta();
+    void B_SaldoProducaoClick();
+    void atualizarGridProdutosProcessos();
+    void AtualizaResumo();
+    void b_pararClick();
+    void IniciaControleParadas();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void createToolBars();
+    QWidget *createProductsColumn();
+    QWidget *createSummaryColumn();
+    QWidget *createCentre();
+    QWidget *createLinePanels();
+    QWidget *createProductLine();
+    QWidget *createTares();
+    QWidget *createWeights();
+    QWidget *createLotPanel();
+    void connectHandlers();
+
+    TF_ImpressaoEtiquetasLogin *m_login;
+};
+
+} // namespace station
