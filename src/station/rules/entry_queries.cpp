@@ -1,0 +1,151 @@
+// Statements of product entry and of the slaughter lots; see entry_queries.h.
+
+#include "station/rules/entry_queries.h"
+
+#include "db/query.h"
+
+namespace station::sql {
+
+const QString LocalizaProdutoEAN = QStringLiteral(R"SQL(/*PRG# 4902*/
+SELECT p.codigo_produto
+  FROM vorda_ven.produto p
+  JOIN vorda_ven.produto_ean e ON e.sequencial_produto = p.sequencial_produto
+ WHERE e.codigo_empresa = :codigo_empresa
+   AND e.padrao = '13'
+   AND e.codigo_ean = :codigo_ean
+ ORDER BY p.codigo_produto
+ LIMIT 1)SQL");
+
+const QString Q_CodigoBarra = QStringLiteral(R"SQL(/*PRG# 4902*/
+SELECT p.codigo_produto
+  FROM vorda_ven.produto p
+  JOIN vorda_ven.produto_ean e ON e.sequencial_produto = p.sequencial_produto
+ WHERE e.codigo_ean = :codigo_barra
+ ORDER BY p.codigo_produto
+ LIMIT 1)SQL");
+
+const QString ProdutoVerificacoes = QStringLiteral(R"SQL(/*PRG# 4902*/
+SELECT COALESCE(p.utiliza_pre_pesagem, 0) AS utiliza_pre_pesagem,
+       EXISTS (SELECT 1 FROM vorda_ven.produto_ean e
+                WHERE e.sequencial_produto = p.sequencial_produto) AS possui_ean,
+       COALESCE((SELECT h.tipo = 'B'
+                   FROM vorda_mat.historico_bloqueio_material h
+                  WHERE h.codigo_material = p.codigo_material
+                  ORDER BY h.id_historico_bloqueio_material DESC
+                  LIMIT 1), false) AS material_bloqueado
+  FROM vorda_ven.produto p
+ WHERE p.codigo_produto = :codigo_produto)SQL");
+
+const QString LoteAbateTesteira = QStringLiteral(R"SQL(/*PRG# 4902*/
+SELECT COALESCE(
+         (SELECT d.lote_abate_testeira
+            FROM vorda_ven.ordem_venda ov
+            JOIN vorda_pec.destino_abate d ON d.id_destino_abate = ov.id_destino_abate
+           WHERE ov.id_ordem_venda = :id_ordem_venda),
+         (SELECT d.lote_abate_testeira
+            FROM vorda_pec.destino_abate d
+           WHERE d.mercado_interno = 1 AND d.tipo_destino = 'D'
+           ORDER BY d.id_destino_abate
+           LIMIT 1)) AS lote_abate_testeira)SQL");
+
+const QString Q_LoteAbateOrdemProducao = QStringLiteral(R"SQL(/*PRG# 4902*/
+SELECT DISTINCT la.numero_lote, la.id_lote_abate, la.sequencia
+  FROM vorda_pcp.ordem_producao op
+  JOIN vorda_pcp.ordem_producao_lote opl ON opl.id_ordem_producao = op.id_ordem_producao
+  JOIN vorda_pec.lote_abate la ON la.id_lote_abate = opl.id_lote_abate
+ WHERE op.id_tabela_pcp = :id_tabela_pcp
+   AND (:sequencia = 0 OR la.sequencia = :sequencia)
+ ORDER BY la.numero_lote DESC, la.sequencia)SQL");
+
+const QString PesoLiquidoProduto = QStringLiteral(R"SQL(/*PRG# 4902*/
+SELECT peso_liquido FROM vorda_ven.produto WHERE codigo_produto = :codigo_produto)SQL");
+
+const QString ConfiguraTaraRecipiente = QStringLiteral(R"SQL(/*PRG# 4902*/
+SELECT COALESCE(utiliza_recipiente_industrial, 0) AS utiliza_recipiente_industrial,
+       COALESCE(tara_vara, 0) AS tara_vara
+  FROM vorda_ven.produto
+ WHERE codigo_produto = :codigo_produto)SQL");
+
+} // namespace station::sql
+
+namespace station {
+
+namespace {
+
+bool truthy(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    return v.toDouble() == 1;
+}
+
+} // namespace
+
+std::optional<qint64> findProductByEan13(const QString &connection, int codigoEmpresa,
+                                         const QString &ean13)
+{
+    db::Query q(connection);
+    q.setSql(sql::LocalizaProdutoEAN);
+    q.setParam(QStringLiteral("codigo_empresa"), codigoEmpresa);
+    q.setParam(QStringLiteral("codigo_ean"), ean13);
+    q.open();
+    if (q.isEmpty() || q.field(QStringLiteral("codigo_produto")).isNull())
+        return std::nullopt;
+    return q.field(QStringLiteral("codigo_produto")).toLongLong();
+}
+
+ProductRegistrationRow readProductRegistration(const QString &connection, qint64 codigoProduto)
+{
+    db::Query q(connection);
+    q.setSql(sql::ProdutoVerificacoes);
+    q.setParam(QStringLiteral("codigo_produto"), codigoProduto);
+    q.open();
+    ProductRegistrationRow row;
+    if (q.isEmpty())
+        return row;
+    row.registration.possuiEan = truthy(q.field(QStringLiteral("possui_ean")));
+    row.registration.materialBloqueado = truthy(q.field(QStringLiteral("material_bloqueado")));
+    row.utilizaPrePesagem = truthy(q.field(QStringLiteral("utiliza_pre_pesagem")));
+    return row;
+}
+
+bool loteAbateTesteira(const QString &connection, const QVariant &idOrdemVenda)
+{
+    db::Query q(connection);
+    q.setSql(sql::LoteAbateTesteira);
+    q.setParam(QStringLiteral("id_ordem_venda"), idOrdemVenda);
+    q.open();
+    return !q.isEmpty() && truthy(q.field(QStringLiteral("lote_abate_testeira")));
+}
+
+QVector<OrderSlaughterLot> orderSlaughterLots(const QString &connection, qint64 idTabelaPcp,
+                                              qint64 sequencia)
+{
+    db::Query q(connection);
+    q.setSql(sql::Q_LoteAbateOrdemProducao);
+    q.setParam(QStringLiteral("id_tabela_pcp"), idTabelaPcp);
+    q.setParam(QStringLiteral("sequencia"), sequencia);
+    q.open();
+    QVector<OrderSlaughterLot> lots;
+    for (q.first(); !q.eof(); q.next()) {
+        OrderSlaughterLot l;
+        l.numeroLote = q.field(QStringLiteral("numero_lote")).toString();
+        l.idLoteAbate = q.field(QStringLiteral("id_lote_abate")).toLongLong();
+        l.sequencia = q.field(QStringLiteral("sequencia")).toLongLong();
+        lots.append(l);
+    }
+    return lots;
+}
+
+double productNetWeight(const QString &connection, qint64 codigoProduto)
+{
+    db::Query q(connection);
+    q.setSql(sql::PesoLiquidoProduto);
+    q.setParam(QStringLiteral("codigo_produto"), codigoProduto);
+    q.open();
+    if (q.isEmpty())
+        return 0;
+    return q.field(QStringLiteral("peso_liquido")).toDouble();
+}
+
+} // namespace station
