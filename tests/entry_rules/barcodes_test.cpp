@@ -349,9 +349,9 @@ void BarcodesTest::randomCodesNeverThrow()
             code.append(set.at(rng.bounded(int(set.size()))));
         }
         if (rng.bounded(10) == 0 && code.size() == 12)   // now and then a valid EAN-13
-            code.append(QString::number(ean13CheckDigit(code)));
+            code.append(QString::number(station::ean13CheckDigit(code)));
         try {
-            const Ean13Reading e = readEan13(code);
+            const Ean13Reading e = station::readEan13(code);
             QVERIFY2(e.ok == isValidEan13(e.code), qPrintable(code));
             QVERIFY2(e.ok == e.message.isEmpty(), qPrintable(code));
             decodedEan += e.ok;

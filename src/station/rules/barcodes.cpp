@@ -90,7 +90,7 @@ PortionedReading decodePortioned(const QString &text)
     const qint64 ano = digitField(txt::copy(t, 29, 4));
     if (produto <= 0 || bruto < 0 || liquido < 0 || pecas < 0 || dia < 0 || mes < 0 || ano < 0)
         return r;
-    const QDate data(int(ano), int(mes), int(dia));
+    const QDate data{int(ano), int(mes), int(dia)};
     if (!data.isValid())
         return r;
 

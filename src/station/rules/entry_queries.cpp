@@ -38,11 +38,11 @@ SELECT COALESCE(p.utiliza_pre_pesagem, 0) AS utiliza_pre_pesagem,
 
 const QString LoteAbateTesteira = QStringLiteral(R"SQL(/*PRG# 4902*/
 SELECT COALESCE(
-         (SELECT d.lote_abate_testeira
+         (SELECT COALESCE(d.lote_abate_testeira, 0)
             FROM vorda_ven.ordem_venda ov
             JOIN vorda_pec.destino_abate d ON d.id_destino_abate = ov.id_destino_abate
            WHERE ov.id_ordem_venda = :id_ordem_venda),
-         (SELECT d.lote_abate_testeira
+         (SELECT COALESCE(d.lote_abate_testeira, 0)
             FROM vorda_pec.destino_abate d
            WHERE d.mercado_interno = 1 AND d.tipo_destino = 'D'
            ORDER BY d.id_destino_abate
