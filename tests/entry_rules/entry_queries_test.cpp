@@ -3,6 +3,8 @@
 // block counts), a sales order's slaughter destination and the order's slaughter lots.
 
 #include "db/connection.h"
+#include "db/query.h"
+#include "db/u_vorda.h"
 #include "station/rules/barcodes.h"
 #include "station/rules/entry_queries.h"
 #include "support/test_database.h"
@@ -29,7 +31,37 @@ private slots:
     void slaughterDestination();
     void orderSlaughterLots();
     void productNetWeight();
+    void orderListFollowsPermiteSelecionarOp();
+    void defaultOrdersOfTheDayFirst();
+    void ordersOfHighestPriority();
 };
+
+namespace {
+
+struct OrderRow {
+    qint64 order;
+    qint64 item;
+    bool operator==(const OrderRow &o) const { return order == o.order && item == o.item; }
+};
+
+QVector<OrderRow> orderRows(db::Query &q)
+{
+    QVector<OrderRow> rows;
+    for (q.first(); !q.eof(); q.next())
+        rows.append({q.field(QStringLiteral("id_tabela_pcp")).toLongLong(),
+                     q.field(QStringLiteral("id_item_tabela_pcp")).toLongLong()});
+    return rows;
+}
+
+QByteArray describe(const QVector<OrderRow> &rows)
+{
+    QStringList parts;
+    for (const OrderRow &r : rows)
+        parts << QStringLiteral("%1/%2").arg(r.order).arg(r.item);
+    return parts.join(QLatin1Char(' ')).toUtf8();
+}
+
+} // namespace
 
 void EntryQueriesTest::initTestCase()
 {
@@ -66,6 +98,23 @@ INSERT INTO vorda_pec.lote_abate (id_lote_abate, codigo_empresa, numero_lote, se
   (704, 1, 7003, 1, '2026-03-15');
 INSERT INTO vorda_pcp.ordem_producao_lote (id_ordem_producao, id_lote_abate) VALUES
   (60, 701), (60, 702), (61, 703), (61, 701);
+
+-- Orders for product 9001 on a line that shows one item per order (2) and on a line that
+-- lets the operator choose among all items (3).
+INSERT INTO vorda_pcp.linha_producao (id_linha_producao, codigo_empresa, descricao, tipo_processo,
+       permite_selecionar_op)
+VALUES (2, 1, 'Uma OP por item', 'D', 0), (3, 1, 'Escolha de OP', 'D', 1);
+INSERT INTO vorda_pcp.tabela_pcp (id_tabela_pcp, id_linha_producao, descricao, prioridade, data_programacao)
+VALUES (510, 2, 'OP 510', 2, CAST(LOCALTIMESTAMP(0) AS date) + time '01:00'),
+       (511, 2, 'OP 511', 1, CAST(LOCALTIMESTAMP(0) AS date)),
+       (512, 2, 'OP 512', 0, NULL),
+       (513, 2, 'OP 513', 3, CAST(LOCALTIMESTAMP(0) AS date) + 1),
+       (520, 3, 'OP 520', 1, CAST(LOCALTIMESTAMP(0) AS date) - 3);
+INSERT INTO vorda_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, situacao,
+       prioridade_producao)
+VALUES (5101, 510, 1, 'A', 2), (5102, 510, 1, 'A', 1), (5103, 510, 1, 'C', 0), (5104, 510, 2, 'A', 0),
+       (5111, 511, 1, 'A', 1), (5121, 512, 1, 'A', 1), (5131, 513, 1, 'A', 1),
+       (5201, 520, 1, 'A', 1), (5202, 520, 1, 'P', 2);
 )SQL"));
     m_conn = std::make_unique<db::Connection>(c);
     m_conn->openWith(m_db->conninfoAs(QStringLiteral("entrada_operador"), QStringLiteral("entrada123")));
@@ -168,6 +217,106 @@ void EntryQueriesTest::productNetWeight()
     QCOMPARE(station::productNetWeight(c, 9001), 12.5);
     QCOMPARE(station::productNetWeight(c, 9002), 0.0);   // null
     QCOMPARE(station::productNetWeight(c, 9999), 0.0);   // no product
+}
+
+void EntryQueriesTest::orderListFollowsPermiteSelecionarOp()
+{
+    ApagaClausulaIn(9, c);
+    for (int id : {510, 511, 512, 513, 520})
+        InsereClausulaIn(9, id, c);
+    db::Query q(c);
+    q.setSql(sql::Q_OrdemProducao);
+    q.setParam(QStringLiteral("codigo_produto"), qint64(9001));
+    q.open();
+    // By order priority, then item priority. Line 2 (PERMITE_SELECIONAR_OP 0): only the first
+    // item that is not completed; line 3 (1): every item not completed, a paused one too.
+    // The order without programming date and the one programmed for tomorrow never show.
+    const QVector<OrderRow> expected = {{511, 5111}, {520, 5201}, {520, 5202}, {510, 5102}};
+    const QVector<OrderRow> rows = orderRows(q);
+    QVERIFY2(rows == expected, describe(rows));
+    q.first();
+    QCOMPARE(q.field(QStringLiteral("descricao")).toString(), QStringLiteral("511 - OP 511"));
+    QCOMPARE(q.field(QStringLiteral("unidade_produzida_pallet")).toString(), QStringLiteral("Cx"));
+    QCOMPARE(q.field(QStringLiteral("codigo_produto")).toLongLong(), qint64(9001));
+
+    // Only the orders of key 9 count.
+    ApagaClausulaIn(9, c);
+    InsereClausulaIn(9, 510, c);
+    q.open();
+    QVERIFY2(orderRows(q) == (QVector<OrderRow>{{510, 5102}}), describe(orderRows(q)));
+    ApagaClausulaIn(9, c);
+    q.open();
+    QVERIFY(q.isEmpty());
+}
+
+void EntryQueriesTest::defaultOrdersOfTheDayFirst()
+{
+    db::Query q(c);
+    q.setSql(sql::Q_OrdemProducaoDefault);
+    q.setParam(QStringLiteral("codigo_empresa"), 1);
+    q.setParam(QStringLiteral("codigo_produto"), qint64(9001));
+    // The server's day (its time zone decides what "today" is).
+    db::Query today(c);
+    today.setSql(QStringLiteral("SELECT CAST(CAST(LOCALTIMESTAMP(0) AS date) AS timestamp) AS dia"));
+    today.open();
+    q.setParam(QStringLiteral("data"), today.field(QStringLiteral("dia")));
+    q.setParam(QStringLiteral("id_linha_producao"), 2);
+    q.setParam(QStringLiteral("id_processo"), 0);
+    q.open();
+    QVERIFY(!q.isEmpty());
+    // The day's programmed orders first (511 has the higher priority), every eligible order
+    // of the line after them; completed items never.
+    QCOMPARE(q.field(QStringLiteral("id_tabela_pcp")).toString(), QStringLiteral("000000511"));
+    QCOMPARE(q.field(QStringLiteral("ordem")).toInt(), 1);
+    QCOMPARE(q.field(QStringLiteral("generica")).toInt(), 0);
+    int firstGroup = 0, secondGroup = 0;
+    for (q.first(); !q.eof(); q.next()) {
+        QVERIFY(q.field(QStringLiteral("id_item_tabela_pcp")).toLongLong() != 5103);
+        (q.field(QStringLiteral("ordem")).toInt() == 1 ? firstGroup : secondGroup)++;
+    }
+    QCOMPARE(firstGroup, 3);    // 511, and 510 with two items
+    QCOMPARE(secondGroup, 5);   // 512, 511, 510 with two items, 513
+
+    // Any product ("0"): the other product's item of order 510 joins.
+    q.setParam(QStringLiteral("codigo_produto"), qint64(0));
+    q.open();
+    QCOMPARE(q.recordCount(), 10);
+
+    // Under production control only started orders in working or supplementary hours count.
+    m_db->exec(QStringLiteral(
+        "INSERT INTO vorda_pcp.parametros (id_parametros, codigo_empresa, utiliza_controle_producao) "
+        "VALUES (1, 1, 1);"
+        "INSERT INTO vorda_pcp.historico_horas_tabela_pcp (id_tabela_pcp, situacao) VALUES (510, 'S');"));
+    q.setParam(QStringLiteral("codigo_produto"), qint64(9001));
+    q.open();
+    QCOMPARE(q.field(QStringLiteral("id_tabela_pcp")).toString(), QStringLiteral("000000510"));
+    QCOMPARE(q.field(QStringLiteral("id_item_tabela_pcp")).toLongLong(), qint64(5102));
+    QCOMPARE(q.recordCount(), 4);   // 510's two items, in both groups
+    m_db->exec(QStringLiteral("DELETE FROM vorda_pcp.historico_horas_tabela_pcp; "
+                              "DELETE FROM vorda_pcp.parametros;"));
+}
+
+void EntryQueriesTest::ordersOfHighestPriority()
+{
+    db::Query q(c);
+    q.setSql(sql::Q_Prioridade_OP);
+    q.setParam(QStringLiteral("codigo_empresa"), 1);
+    q.setParam(QStringLiteral("codigo_produto"), qint64(9001));
+    q.setParam(QStringLiteral("id_linha_producao"), 2);
+    q.setParam(QStringLiteral("id_processo"), 0);
+    q.open();
+    // Active orders and items of the line, programmed or not, by order and item priority.
+    const QVector<OrderRow> expected = {{512, 5121}, {511, 5111}, {510, 5102}, {510, 5101}, {513, 5131}};
+    const QVector<OrderRow> rows = orderRows(q);
+    QVERIFY2(rows == expected, describe(rows));
+    q.first();
+    QCOMPARE(q.field(QStringLiteral("generica")).toInt(), 1);
+    QCOMPARE(q.field(QStringLiteral("descricao")).toString(), QStringLiteral("512 - OP 512"));
+
+    // The paused item of line 3 is not active.
+    q.setParam(QStringLiteral("id_linha_producao"), 3);
+    q.open();
+    QVERIFY2(orderRows(q) == (QVector<OrderRow>{{520, 5201}}), describe(orderRows(q)));
 }
 
 QTEST_GUILESS_MAIN(EntryQueriesTest)

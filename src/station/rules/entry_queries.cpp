@@ -66,6 +66,85 @@ SELECT COALESCE(utiliza_recipiente_industrial, 0) AS utiliza_recipiente_industri
   FROM vorda_ven.produto
  WHERE codigo_produto = :codigo_produto)SQL");
 
+namespace {
+// An order under production control must be started and in working or supplementary hours.
+const QString orderStartedCondition = QStringLiteral(R"SQL(
+   AND (COALESCE((SELECT par.utiliza_controle_producao FROM vorda_pcp.parametros par
+                   WHERE par.codigo_empresa = :codigo_empresa), 0) <> 1
+        OR (pkg_historico_horas_tabela_pcp.situacao_tabela_pcp(t.id_tabela_pcp::numeric) = 'Iniciada'
+            AND pkg_historico_horas_tabela_pcp.situacao_historico(t.id_tabela_pcp::numeric) IN ('A', 'S'))))SQL");
+} // namespace
+
+const QString Q_OrdemProducao = QStringLiteral(R"SQL(/*PRG# 4902*/
+SELECT t.id_tabela_pcp,
+       t.id_tabela_pcp || ' - ' || t.descricao AS descricao,
+       t.operacao,
+       i.id_item_tabela_pcp, i.situacao, p.codigo_produto, i.prioridade_producao,
+       m.codigo_almoxarifado,
+       i.imprime_etiqueta_pallet, i.id_layout_etiqueta_pallet, i.quantidade_produzida_pallet,
+       CASE WHEN i.unidade_produzida_pallet = 'C' THEN 'Cx' ELSE 'Kg' END AS unidade_produzida_pallet,
+       COALESCE(i.enderecar_automaticamente, 0) AS enderecar_automaticamente,
+       i.id_endereco_almoxarifado, i.pallet_distinto,
+       d.exige_etiqueta_interna
+  FROM vorda_pcp.tabela_pcp t
+  JOIN vorda_pcp.linha_producao l ON l.id_linha_producao = t.id_linha_producao
+  JOIN LATERAL (
+        SELECT it.*,
+               row_number() OVER (ORDER BY it.prioridade_producao, it.id_item_tabela_pcp) AS ordem_item
+          FROM vorda_pcp.item_tabela_pcp it
+          JOIN vorda_ven.produto ip ON ip.sequencial_produto = it.sequencial_produto
+         WHERE it.id_tabela_pcp = t.id_tabela_pcp
+           AND ip.codigo_produto = :codigo_produto
+           AND it.situacao <> 'C') i
+    ON COALESCE(l.permite_selecionar_op, 0) = 1 OR i.ordem_item = 1
+  JOIN vorda_ven.produto p ON p.sequencial_produto = i.sequencial_produto
+  LEFT JOIN vorda_mat.material m ON m.codigo_material = p.codigo_material
+  LEFT JOIN vorda_ven.ordem_venda ov ON ov.id_ordem_venda = i.id_ordem_venda
+  LEFT JOIN vorda_pec.destino_abate d ON d.id_destino_abate = ov.id_destino_abate
+ WHERE t.id_tabela_pcp IN (SELECT c.numero FROM vorda.clausula_in c WHERE c.chave = 9)
+   AND t.data_programacao IS NOT NULL
+   AND t.data_programacao < CAST(LOCALTIMESTAMP(0) AS date) + 1
+   AND COALESCE(pkg_linha_producao.visualizaopturno(t.id_tabela_pcp::numeric,
+                                                   t.id_linha_producao::numeric, 'I'), 1) = 1
+ ORDER BY t.prioridade, i.prioridade_producao, t.id_tabela_pcp, i.id_item_tabela_pcp)SQL");
+
+const QString Q_OrdemProducaoDefault = QStringLiteral(R"SQL(/*PRG# 4902*/
+SELECT lpad(t.id_tabela_pcp::text, 9, '0') AS id_tabela_pcp,
+       i.id_item_tabela_pcp,
+       CASE WHEN t.data_programacao IS NULL THEN 1 ELSE 0 END AS generica,
+       t.id_linha_producao, i.data_etiqueta, t.prioridade, i.prioridade_producao, g.ordem
+  FROM vorda_pcp.tabela_pcp t
+  JOIN vorda_pcp.item_tabela_pcp i ON i.id_tabela_pcp = t.id_tabela_pcp
+  JOIN vorda_ven.produto p ON p.sequencial_produto = i.sequencial_produto
+  CROSS JOIN (VALUES (1), (2)) AS g(ordem)
+ WHERE (g.ordem = 2 OR CAST(t.data_programacao AS date) = CAST(:data AS date))
+   AND t.situacao = 'A'
+   AND i.situacao = 'A'
+   AND (:codigo_produto = 0 OR p.codigo_produto = :codigo_produto)
+   AND t.id_linha_producao = :id_linha_producao
+   AND (:id_processo = 0 OR i.id_processo = :id_processo)
+)SQL") + orderStartedCondition + QStringLiteral(R"SQL(
+ ORDER BY g.ordem, t.prioridade, i.prioridade_producao, t.id_tabela_pcp, i.id_item_tabela_pcp)SQL");
+
+const QString Q_Prioridade_OP = QStringLiteral(R"SQL(/*PRG# 4902*/
+SELECT t.id_tabela_pcp,
+       t.id_tabela_pcp || ' - ' || t.descricao AS descricao,
+       i.id_item_tabela_pcp,
+       CASE WHEN t.data_programacao IS NULL THEN 1 ELSE 0 END AS generica,
+       t.id_linha_producao, i.data_etiqueta, t.prioridade, i.prioridade_producao
+  FROM vorda_pcp.tabela_pcp t
+  JOIN vorda_pcp.item_tabela_pcp i ON i.id_tabela_pcp = t.id_tabela_pcp
+  JOIN vorda_ven.produto p ON p.sequencial_produto = i.sequencial_produto
+ WHERE t.situacao = 'A'
+   AND i.situacao = 'A'
+   AND p.codigo_produto = :codigo_produto
+   AND t.id_linha_producao = :id_linha_producao
+   AND (:id_processo = 0 OR i.id_processo = :id_processo)
+   AND COALESCE(pkg_linha_producao.visualizaopturno(t.id_tabela_pcp::numeric,
+                                                   t.id_linha_producao::numeric, 'I'), 1) = 1
+)SQL") + orderStartedCondition + QStringLiteral(R"SQL(
+ ORDER BY t.prioridade, i.prioridade_producao, i.data_etiqueta, t.id_tabela_pcp, i.id_item_tabela_pcp)SQL");
+
 } // namespace station::sql
 
 namespace station {

@@ -33,6 +33,33 @@ extern const QString PesoLiquidoProduto;
 // utiliza_recipiente_industrial, tara_vara of a product: :codigo_produto.
 extern const QString ConfiguraTaraRecipiente;
 
+
+// --- production orders ----------------------------------------------------------------------
+// Product codes are bound as numbers (0 = any product where the statement allows it).
+
+// The order list (Q_OrdemProducao): the orders of key 9 of vorda.clausula_in that have a
+// programming date not after today and show in the current shift, by order priority; for
+// each, its items of the product that are not completed ('C'), by item priority: only the
+// first such item when the order's line has PERMITE_SELECIONAR_OP 0 (or null), all of them
+// with 1. Columns id_tabela_pcp, descricao (order id, " - ", description), operacao,
+// id_item_tabela_pcp, situacao, codigo_produto, prioridade_producao, codigo_almoxarifado,
+// imprime_etiqueta_pallet, id_layout_etiqueta_pallet, quantidade_produzida_pallet,
+// unidade_produzida_pallet ("Cx" / "Kg"), enderecar_automaticamente, id_endereco_almoxarifado,
+// pallet_distinto, exige_etiqueta_interna. :codigo_produto.
+extern const QString Q_OrdemProducao;
+// The default orders (Q_OrdemProducaoDefault): orders programmed for the production day
+// (ordem 1) and every eligible order of the line (ordem 2), active order and item, under
+// production control only started orders in working or supplementary hours. Columns
+// id_tabela_pcp (nine digits), id_item_tabela_pcp, generica, id_linha_producao,
+// data_etiqueta, prioridade, prioridade_producao, ordem. :codigo_empresa, :codigo_produto
+// (0 any), :data, :id_linha_producao, :id_processo (0 any).
+extern const QString Q_OrdemProducaoDefault;
+// The active orders of the line for the product and process, shown in the current shift,
+// by order priority, item priority and label date (Q_Prioridade_OP): the columns of the
+// default orders plus descricao. :codigo_empresa, :codigo_produto, :id_linha_producao,
+// :id_processo (0 any).
+extern const QString Q_Prioridade_OP;
+
 } // namespace station::sql
 
 namespace station {
