@@ -31,6 +31,8 @@ private slots:
     void slaughterDestination();
     void orderSlaughterLots();
     void productNetWeight();
+    void tareOfThePieces_data();
+    void tareOfThePieces();
     void orderListFollowsPermiteSelecionarOp();
     void defaultOrdersOfTheDayFirst();
     void ordersOfHighestPriority();
@@ -115,6 +117,17 @@ INSERT INTO vorda_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequen
 VALUES (5101, 510, 1, 'A', 2), (5102, 510, 1, 'A', 1), (5103, 510, 1, 'C', 0), (5104, 510, 2, 'A', 0),
        (5111, 511, 1, 'A', 1), (5121, 512, 1, 'A', 1), (5131, 513, 1, 'A', 1),
        (5201, 520, 1, 'A', 1), (5202, 520, 1, 'P', 2);
+
+-- A box of 0.40 kg lined with a plastic bag of 0.05 kg; 0.02 kg of wrapping per piece and a
+-- collective wrapping of 0.10 kg. Item 5011 programs a packaging tare of 0.40 kg.
+INSERT INTO vorda_ven.embalagem (id_embalagem, descricao, peso, utiliza_embalagem_plastica, peso_embalagem_plastica)
+VALUES (1, 'Caixa com saco plástico', 0.40, 1, 0.05);
+INSERT INTO vorda_ven.produto (sequencial_produto, codigo_produto, descricao, id_embalagem,
+       embalagem_individual, embalagem_coletiva, quantidade_embalagem)
+VALUES (10, 9010, 'Embalado', 1, 0.02, 0.10, 6);
+INSERT INTO vorda_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, tara_embalagem,
+       tara_ordem_producao)
+VALUES (5011, 501, 10, 0.40, NULL), (5012, 501, 10, NULL, 0.45);
 )SQL"));
     m_conn = std::make_unique<db::Connection>(c);
     m_conn->openWith(m_db->conninfoAs(QStringLiteral("entrada_operador"), QStringLiteral("entrada123")));
@@ -217,6 +230,44 @@ void EntryQueriesTest::productNetWeight()
     QCOMPARE(station::productNetWeight(c, 9001), 12.5);
     QCOMPARE(station::productNetWeight(c, 9002), 0.0);   // null
     QCOMPARE(station::productNetWeight(c, 9999), 0.0);   // no product
+}
+
+void EntryQueriesTest::tareOfThePieces_data()
+{
+    QTest::addColumn<int>("pieces");
+    QTest::addColumn<int>("item");
+    QTest::addColumn<double>("container");   // container + rods
+    QTest::addColumn<double>("tareTotal");
+    QTest::addColumn<double>("tara");
+    QTest::newRow("programmed 0.40 with plastic 0.05 in a 0.40 box: 0.05") << 6 << 5011 << 0.0 << 0.62 << 0.05;
+    QTest::newRow("no item: the packaging total of 6 pieces less the box") << 6 << 0 << 0.0 << 0.62 << 0.27;
+    QTest::newRow("10 pieces: the total follows the pieces") << 10 << 0 << 0.0 << 0.70 << 0.35;
+    QTest::newRow("10 pieces, container and two rods: the whole tare") << 10 << 0 << 1.7 << 0.70 << 2.05;
+    QTest::newRow("order tare 0.45 replaces the box weight") << 6 << 5012 << 0.0 << 0.62 << 0.05;
+}
+
+void EntryQueriesTest::tareOfThePieces()
+{
+    QFETCH(int, pieces);
+    QFETCH(int, item);
+    QFETCH(double, container);
+    QFETCH(double, tareTotal);
+    QFETCH(double, tara);
+    db::Query q(c);
+    q.setSql(sql::Q_Tara);
+    q.setParam(QStringLiteral("p_qtd_pc"), pieces);
+    q.setParam(QStringLiteral("id_item_tabela_pcp"), item);
+    q.setParam(QStringLiteral("codigo_produto"), qint64(9010));
+    q.open();
+    TareInputs in;
+    in.hasTareRow = !q.isEmpty();
+    in.tara = tareRowOf(q);
+    in.vTaraTotalRecipiente = container;
+    QVERIFY(in.hasTareRow);
+    QVERIFY2(qAbs(in.tara.taraTotal - tareTotal) < 1e-9, qPrintable(QString::number(in.tara.taraTotal)));
+    const TareResult r = computeTare(in);
+    QVERIFY2(qAbs(r.p_tara - tara) < 1e-9, qPrintable(QString::number(r.p_tara)));
+    QVERIFY(r.vUtilizaEmbalagemPlastica);
 }
 
 void EntryQueriesTest::orderListFollowsPermiteSelecionarOp()

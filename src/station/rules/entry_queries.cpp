@@ -66,6 +66,31 @@ SELECT COALESCE(utiliza_recipiente_industrial, 0) AS utiliza_recipiente_industri
   FROM vorda_ven.produto
  WHERE codigo_produto = :codigo_produto)SQL");
 
+const QString Q_Tara = QStringLiteral(R"SQL(/*PRG# 4902*/
+SELECT x.utiliza_embalagem_plastica, x.peso_embalagem_plastica, x.peso_embalagem,
+       x.quantidade_embalagem, x.embalagem_individual, x.embalagem_coletiva,
+       x.tara_embalagem_prg,
+       COALESCE(x.tara_item, x.tara_total - x.peso_embalagem, 0) AS tara_embalagem,
+       COALESCE(x.tara_total, 0) AS tara_total
+  FROM (SELECT COALESCE(e.utiliza_embalagem_plastica, 0) AS utiliza_embalagem_plastica,
+               COALESCE(e.peso_embalagem_plastica, 0) AS peso_embalagem_plastica,
+               COALESCE(CASE WHEN COALESCE(i.tara_ordem_producao, 0) <> 0 THEN i.tara_ordem_producao
+                             ELSE e.peso END, 0) AS peso_embalagem,
+               COALESCE(p.quantidade_embalagem, 0) AS quantidade_embalagem,
+               COALESCE(p.embalagem_individual, 0) AS embalagem_individual,
+               COALESCE(p.embalagem_coletiva, 0) AS embalagem_coletiva,
+               COALESCE(i.tara_embalagem, 0) + COALESCE(i.tara_ordem_producao, 0) AS tara_embalagem_prg,
+               i.tara_embalagem AS tara_item,
+               vorda_ven.peso_bruto_produto(CAST(p.sequencial_produto AS numeric), CAST(0 AS numeric),
+                                            CAST(:p_qtd_pc AS numeric), CAST(1 AS numeric),
+                                            CAST(0 AS numeric)) AS tara_total
+          FROM vorda_ven.produto p
+          LEFT JOIN vorda_ven.embalagem e ON e.id_embalagem = p.id_embalagem
+          LEFT JOIN vorda_pcp.item_tabela_pcp i
+                 ON i.id_item_tabela_pcp = :id_item_tabela_pcp
+                AND i.sequencial_produto = p.sequencial_produto
+         WHERE p.codigo_produto = :codigo_produto) x)SQL");
+
 namespace {
 // An order under production control must be started and in working or supplementary hours.
 const QString orderStartedCondition = QStringLiteral(R"SQL(
@@ -159,6 +184,21 @@ bool truthy(const QVariant &v)
 }
 
 } // namespace
+
+TareRow tareRowOf(const db::Query &q)
+{
+    TareRow t;
+    if (!q.isActive() || q.eof())
+        return t;
+    auto number = [&](const char *name) { return q.field(QLatin1String(name)).toDouble(); };
+    t.utilizaEmbalagemPlastica = int(number("utiliza_embalagem_plastica"));
+    t.pesoEmbalagemPlastica = number("peso_embalagem_plastica");
+    t.pesoEmbalagem = number("peso_embalagem");
+    t.taraEmbalagemPrg = number("tara_embalagem_prg");
+    t.taraEmbalagem = number("tara_embalagem");
+    t.taraTotal = number("tara_total");
+    return t;
+}
 
 std::optional<qint64> findProductByEan13(const QString &connection, int codigoEmpresa,
                                          const QString &ean13)

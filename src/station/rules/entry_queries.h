@@ -8,11 +8,16 @@
 
 #include "station/rules/lot_rules.h"
 #include "station/rules/product_checks.h"
+#include "station/rules/tare.h"
 
 #include <QString>
 #include <QVariant>
 #include <QVector>
 #include <optional>
+
+namespace db {
+class Query;
+}
 
 namespace station::sql {
 
@@ -33,6 +38,14 @@ extern const QString PesoLiquidoProduto;
 // utiliza_recipiente_industrial, tara_vara of a product: :codigo_produto.
 extern const QString ConfiguraTaraRecipiente;
 
+
+// The tare of a product for a piece count and an order item (Q_Tara): utiliza_embalagem_plastica,
+// peso_embalagem_plastica, peso_embalagem (the item's order tare when not 0, else the
+// packaging's weight), quantidade_embalagem, embalagem_individual, embalagem_coletiva,
+// tara_embalagem_prg (item packaging tare + item order tare), tara_embalagem, tara_total (the
+// packaging total for the pieces, vorda_ven.peso_bruto_produto); nulls as 0.
+// :p_qtd_pc, :id_item_tabela_pcp, :codigo_produto.
+extern const QString Q_Tara;
 
 // --- production orders ----------------------------------------------------------------------
 // Product codes are bound as numbers (0 = any product where the statement allows it).
@@ -63,6 +76,9 @@ extern const QString Q_Prioridade_OP;
 } // namespace station::sql
 
 namespace station {
+
+// The tare row of an open Q_Tara (its current row); an empty query gives zeros.
+TareRow tareRowOf(const db::Query &q);
 
 // The product of a valid EAN-13 for the company; nothing when it is not registered. The
 // code must have passed readEan13.
