@@ -28,6 +28,9 @@ private slots:
     void detailChecks();
     void lotChangeRights_data();
     void lotChangeRights();
+    void automaticLotSource();
+    void lotNumberShown_data();
+    void lotNumberShown();
     void slaughterLotPanel();
     void slaughterLotRow_data();
     void slaughterLotRow();
@@ -267,6 +270,41 @@ void EntryChoiceTest::lotChangeRights()
     QCOMPARE(r.message, afterRelease == LotChangeDecision::Refused ? refusal : QString());
     // A release login that does not connect stops silently.
     QCOMPARE(afterReleaseLogin(false, rights, QStringLiteral("OPERADOR")).outcome, LotChangeDecision::Silent);
+}
+
+void EntryChoiceTest::automaticLotSource()
+{
+    QVERIFY(usesItemLot(true, true, QStringLiteral("1001")));
+    QVERIFY(!usesItemLot(false, true, QStringLiteral("1001")));   // generic order
+    QVERIFY(!usesItemLot(true, false, QStringLiteral("1001")));
+    QVERIFY(!usesItemLot(true, true, QStringLiteral("  ")));
+    // "RC" sets reclassification; no other operation clears it.
+    QVERIFY(reclassificaAfterLot(false, QStringLiteral("RC")));
+    QVERIFY(!reclassificaAfterLot(false, QStringLiteral("rc")));
+    QVERIFY(reclassificaAfterLot(true, QStringLiteral("PR")));
+    QCOMPARE(invalidLotMessage(), QStringLiteral("Lote inválido!"));
+}
+
+void EntryChoiceTest::lotNumberShown_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<qint64>("numero");
+    QTest::newRow("number") << "12" << int(LotNumber::Number) << qint64(12);
+    QTest::newRow("empty") << "" << int(LotNumber::Nothing) << qint64(0);
+    QTest::newRow("0") << "0" << int(LotNumber::Nothing) << qint64(0);
+    QTest::newRow("not a number") << "12a" << int(LotNumber::Invalid) << qint64(0);
+    QTest::newRow("SQL text") << "1 OR 1=1" << int(LotNumber::Invalid) << qint64(0);
+}
+
+void EntryChoiceTest::lotNumberShown()
+{
+    QFETCH(QString, text);
+    QFETCH(int, outcome);
+    QFETCH(qint64, numero);
+    const LotNumber n = lotNumberOf(text);
+    QCOMPARE(int(n.outcome), outcome);
+    QCOMPARE(n.numero, numero);
 }
 
 void EntryChoiceTest::slaughterLotPanel()

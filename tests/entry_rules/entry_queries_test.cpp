@@ -33,6 +33,10 @@ private slots:
     void productNetWeight();
     void tareOfThePieces_data();
     void tareOfThePieces();
+    void lotsOfTheOperationAndUser_data();
+    void lotsOfTheOperationAndUser();
+    void lotOfTheOrderItem();
+    void lotByNumberAndUserCheck();
     void orderListFollowsPermiteSelecionarOp();
     void defaultOrdersOfTheDayFirst();
     void ordersOfHighestPriority();
@@ -128,6 +132,16 @@ VALUES (10, 9010, 'Embalado', 1, 0.02, 0.10, 6);
 INSERT INTO vorda_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, tara_embalagem,
        tara_ordem_producao)
 VALUES (5011, 501, 10, 0.40, NULL), (5012, 501, 10, NULL, 0.45);
+
+-- Production lots of company 1 and who may use them.
+INSERT INTO vorda_pcp.parametro_lote (id_parametro_lote, codigo_empresa, numero_lote, descricao, operacao,
+       origem, valida_peso, valida_qtde_peca, sobra_producao)
+VALUES (80, 1, 10, 'Produção', 'PR', 'P', 1, 0, 0), (81, 1, 11, 'De outro', 'PR', 'P', 0, 0, 0),
+       (82, 1, 12, 'Reclassificação', 'RC', 'P', 0, 1, 0), (83, 1, 13, 'Miúdos', 'PR', 'M', 0, 0, 0),
+       (84, 2, 10, 'Filial', 'PR', 'P', 0, 0, 0);
+INSERT INTO vorda_pcp.parametro_lote_usuario (id_parametro_lote, usuario)
+VALUES (80, 'OPERADOR'), (81, 'OPERXDOR'), (82, 'OPERADOR'), (83, 'OPERADOR'), (84, 'OPERADOR');
+UPDATE vorda_pcp.item_tabela_pcp SET id_parametro_lote = 82 WHERE id_item_tabela_pcp = 5011;
 )SQL"));
     m_conn = std::make_unique<db::Connection>(c);
     m_conn->openWith(m_db->conninfoAs(QStringLiteral("entrada_operador"), QStringLiteral("entrada123")));
@@ -254,7 +268,7 @@ void EntryQueriesTest::tareOfThePieces()
     QFETCH(double, tareTotal);
     QFETCH(double, tara);
     db::Query q(c);
-    q.setSql(sql::Q_Tara);
+    q.setSql(entry_sql::Q_Tara);
     q.setParam(QStringLiteral("p_qtd_pc"), pieces);
     q.setParam(QStringLiteral("id_item_tabela_pcp"), item);
     q.setParam(QStringLiteral("codigo_produto"), qint64(9010));
@@ -270,13 +284,93 @@ void EntryQueriesTest::tareOfThePieces()
     QVERIFY(r.vUtilizaEmbalagemPlastica);
 }
 
+void EntryQueriesTest::lotsOfTheOperationAndUser_data()
+{
+    QTest::addColumn<QString>("origem");
+    QTest::addColumn<QString>("operacao");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QVector<int>>("lots");
+    QTest::newRow("production lots of deboning") << "P" << "PR" << "operador" << QVector<int>{10};
+    QTest::newRow("reclassification") << "P" << "RC" << "OPERADOR" << QVector<int>{12};
+    QTest::newRow("offal") << "M" << "PR" << "OPERADOR" << QVector<int>{13};
+    QTest::newRow("another user's lot only for him") << "P" << "PR" << "OPERXDOR" << QVector<int>{11};
+    // The user name is matched as it is: "_" and "%" match no other user.
+    QTest::newRow("wildcard user") << "P" << "PR" << "OPER_DOR" << QVector<int>{};
+    QTest::newRow("percent user") << "P" << "PR" << "%" << QVector<int>{};
+}
+
+void EntryQueriesTest::lotsOfTheOperationAndUser()
+{
+    QFETCH(QString, origem);
+    QFETCH(QString, operacao);
+    QFETCH(QString, user);
+    QFETCH(QVector<int>, lots);
+    db::Query q(c);
+    q.setSql(entry_sql::Q_BuscaLote);
+    q.setParam(QStringLiteral("codigo_empresa"), 1);
+    q.setParam(QStringLiteral("origem"), origem);
+    q.setParam(QStringLiteral("operacao"), operacao);
+    q.setParam(QStringLiteral("username"), user);
+    q.open();
+    QVector<int> got;
+    for (q.first(); !q.eof(); q.next())
+        got.append(q.field(QStringLiteral("Número do Lote")).toInt());
+    QCOMPARE(got, lots);
+}
+
+void EntryQueriesTest::lotOfTheOrderItem()
+{
+    db::Query q(c);
+    q.setSql(entry_sql::Q_BuscaLoteOP);
+    q.setParam(QStringLiteral("codigo_empresa"), 1);
+    q.setParam(QStringLiteral("origem"), QStringLiteral("P"));
+    q.setParam(QStringLiteral("username"), QStringLiteral("OPERADOR"));
+    q.setParam(QStringLiteral("id_tabela_pcp"), 501);
+    q.setParam(QStringLiteral("id_item_tabela_pcp"), 5011);
+    q.open();
+    QCOMPARE(q.recordCount(), 1);
+    QCOMPARE(q.field(QStringLiteral("Número do Lote")).toInt(), 12);
+    QCOMPARE(q.field(QStringLiteral("Operação")).toString(), QStringLiteral("RC"));
+    q.setParam(QStringLiteral("username"), QStringLiteral("OPERXDOR"));
+    q.open();
+    QVERIFY(q.isEmpty());
+    q.setParam(QStringLiteral("username"), QStringLiteral("OPERADOR"));
+    q.setParam(QStringLiteral("id_item_tabela_pcp"), 5012);   // the item fixes no lot
+    q.open();
+    QVERIFY(q.isEmpty());
+}
+
+void EntryQueriesTest::lotByNumberAndUserCheck()
+{
+    const LotNumber n = lotNumberOf(QStringLiteral(" 12 "));
+    QCOMPARE(n.outcome, LotNumber::Number);
+    db::Query q(c);
+    q.setSql(entry_sql::ParametroLoteDoNumero);
+    q.setParam(QStringLiteral("codigo_empresa"), 1);
+    q.setParam(QStringLiteral("numero_lote"), n.numero);
+    q.open();
+    QCOMPARE(q.field(QStringLiteral("id_parametro_lote")).toInt(), 82);
+    QVERIFY(reclassificaAfterLot(false, q.field(QStringLiteral("operacao")).toString()));
+    QCOMPARE(q.field(QStringLiteral("valida_qtde_peca")).toInt(), 1);
+
+    db::Query valida(c);
+    valida.setSql(entry_sql::Q_ValidaLote);
+    valida.setParam(QStringLiteral("id_parametro_lote"), 81);
+    valida.setParam(QStringLiteral("usuario"), QStringLiteral("OPERADOR"));
+    valida.open();
+    QVERIFY(valida.isEmpty());
+    valida.setParam(QStringLiteral("usuario"), QStringLiteral("OPERXDOR"));
+    valida.open();
+    QCOMPARE(valida.field(QStringLiteral("id_parametro_lote")).toInt(), 81);
+}
+
 void EntryQueriesTest::orderListFollowsPermiteSelecionarOp()
 {
     ApagaClausulaIn(9, c);
     for (int id : {510, 511, 512, 513, 520})
         InsereClausulaIn(9, id, c);
     db::Query q(c);
-    q.setSql(sql::Q_OrdemProducao);
+    q.setSql(entry_sql::Q_OrdemProducao);
     q.setParam(QStringLiteral("codigo_produto"), qint64(9001));
     q.open();
     // By order priority, then item priority. Line 2 (PERMITE_SELECIONAR_OP 0): only the first
@@ -303,7 +397,7 @@ void EntryQueriesTest::orderListFollowsPermiteSelecionarOp()
 void EntryQueriesTest::defaultOrdersOfTheDayFirst()
 {
     db::Query q(c);
-    q.setSql(sql::Q_OrdemProducaoDefault);
+    q.setSql(entry_sql::Q_OrdemProducaoDefault);
     q.setParam(QStringLiteral("codigo_empresa"), 1);
     q.setParam(QStringLiteral("codigo_produto"), qint64(9001));
     // The server's day (its time zone decides what "today" is).
@@ -350,7 +444,7 @@ void EntryQueriesTest::defaultOrdersOfTheDayFirst()
 void EntryQueriesTest::ordersOfHighestPriority()
 {
     db::Query q(c);
-    q.setSql(sql::Q_Prioridade_OP);
+    q.setSql(entry_sql::Q_Prioridade_OP);
     q.setParam(QStringLiteral("codigo_empresa"), 1);
     q.setParam(QStringLiteral("codigo_produto"), qint64(9001));
     q.setParam(QStringLiteral("id_linha_producao"), 2);

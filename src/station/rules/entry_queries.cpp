@@ -4,7 +4,7 @@
 
 #include "db/query.h"
 
-namespace station::sql {
+namespace station::entry_sql {
 
 const QString LocalizaProdutoEAN = QStringLiteral(R"SQL(/*PRG# 4902*/
 SELECT p.codigo_produto
@@ -91,6 +91,46 @@ SELECT x.utiliza_embalagem_plastica, x.peso_embalagem_plastica, x.peso_embalagem
                 AND i.sequencial_produto = p.sequencial_produto
          WHERE p.codigo_produto = :codigo_produto) x)SQL");
 
+const QString Q_BuscaLote = QStringLiteral(R"SQL(/*PRG# 4902*/
+SELECT pl.numero_lote AS "Número do Lote", pl.descricao AS "Descrição", pl.operacao AS "Operação",
+       pl.id_parametro_lote
+  FROM vorda_pcp.parametro_lote pl
+ WHERE pl.codigo_empresa = :codigo_empresa
+   AND pl.origem = :origem
+   AND pl.operacao = :operacao
+   AND EXISTS (SELECT 1 FROM vorda_pcp.parametro_lote_usuario pu
+                WHERE pu.id_parametro_lote = pl.id_parametro_lote
+                  AND pu.usuario = upper(:username))
+ ORDER BY pl.numero_lote)SQL");
+
+const QString Q_BuscaLoteOP = QStringLiteral(R"SQL(/*PRG# 4902*/
+SELECT pl.numero_lote AS "Número do Lote", pl.descricao AS "Descrição", pl.operacao AS "Operação",
+       pl.id_parametro_lote
+  FROM vorda_pcp.item_tabela_pcp i
+  JOIN vorda_ven.produto p ON p.sequencial_produto = i.sequencial_produto
+  JOIN vorda_pcp.parametro_lote pl ON pl.id_parametro_lote = i.id_parametro_lote
+ WHERE i.id_item_tabela_pcp = :id_item_tabela_pcp
+   AND i.id_tabela_pcp = :id_tabela_pcp
+   AND pl.codigo_empresa = :codigo_empresa
+   AND pl.origem = :origem
+   AND EXISTS (SELECT 1 FROM vorda_pcp.parametro_lote_usuario pu
+                WHERE pu.id_parametro_lote = pl.id_parametro_lote
+                  AND pu.usuario = upper(:username)))SQL");
+
+const QString ParametroLoteDoNumero = QStringLiteral(R"SQL(/*PRG# 4902*/
+SELECT id_parametro_lote, numero_lote, descricao, operacao, valida_peso, valida_qtde_peca,
+       sobra_producao
+  FROM vorda_pcp.parametro_lote
+ WHERE codigo_empresa = :codigo_empresa
+   AND numero_lote = :numero_lote)SQL");
+
+const QString Q_ValidaLote = QStringLiteral(R"SQL(/*PRG# 4902*/
+SELECT pl.id_parametro_lote
+  FROM vorda_pcp.parametro_lote pl
+  JOIN vorda_pcp.parametro_lote_usuario pu ON pu.id_parametro_lote = pl.id_parametro_lote
+ WHERE pl.id_parametro_lote = :id_parametro_lote
+   AND pu.usuario = upper(:usuario))SQL");
+
 namespace {
 // An order under production control must be started and in working or supplementary hours.
 const QString orderStartedCondition = QStringLiteral(R"SQL(
@@ -170,7 +210,7 @@ SELECT t.id_tabela_pcp,
 )SQL") + orderStartedCondition + QStringLiteral(R"SQL(
  ORDER BY t.prioridade, i.prioridade_producao, i.data_etiqueta, t.id_tabela_pcp, i.id_item_tabela_pcp)SQL");
 
-} // namespace station::sql
+} // namespace station::entry_sql
 
 namespace station {
 
@@ -204,7 +244,7 @@ std::optional<qint64> findProductByEan13(const QString &connection, int codigoEm
                                          const QString &ean13)
 {
     db::Query q(connection);
-    q.setSql(sql::LocalizaProdutoEAN);
+    q.setSql(entry_sql::LocalizaProdutoEAN);
     q.setParam(QStringLiteral("codigo_empresa"), codigoEmpresa);
     q.setParam(QStringLiteral("codigo_ean"), ean13);
     q.open();
@@ -216,7 +256,7 @@ std::optional<qint64> findProductByEan13(const QString &connection, int codigoEm
 ProductRegistrationRow readProductRegistration(const QString &connection, qint64 codigoProduto)
 {
     db::Query q(connection);
-    q.setSql(sql::ProdutoVerificacoes);
+    q.setSql(entry_sql::ProdutoVerificacoes);
     q.setParam(QStringLiteral("codigo_produto"), codigoProduto);
     q.open();
     ProductRegistrationRow row;
@@ -231,7 +271,7 @@ ProductRegistrationRow readProductRegistration(const QString &connection, qint64
 bool loteAbateTesteira(const QString &connection, const QVariant &idOrdemVenda)
 {
     db::Query q(connection);
-    q.setSql(sql::LoteAbateTesteira);
+    q.setSql(entry_sql::LoteAbateTesteira);
     q.setParam(QStringLiteral("id_ordem_venda"), idOrdemVenda);
     q.open();
     return !q.isEmpty() && truthy(q.field(QStringLiteral("lote_abate_testeira")));
@@ -241,7 +281,7 @@ QVector<OrderSlaughterLot> orderSlaughterLots(const QString &connection, qint64 
                                               qint64 sequencia)
 {
     db::Query q(connection);
-    q.setSql(sql::Q_LoteAbateOrdemProducao);
+    q.setSql(entry_sql::Q_LoteAbateOrdemProducao);
     q.setParam(QStringLiteral("id_tabela_pcp"), idTabelaPcp);
     q.setParam(QStringLiteral("sequencia"), sequencia);
     q.open();
@@ -259,7 +299,7 @@ QVector<OrderSlaughterLot> orderSlaughterLots(const QString &connection, qint64 
 double productNetWeight(const QString &connection, qint64 codigoProduto)
 {
     db::Query q(connection);
-    q.setSql(sql::PesoLiquidoProduto);
+    q.setSql(entry_sql::PesoLiquidoProduto);
     q.setParam(QStringLiteral("codigo_produto"), codigoProduto);
     q.open();
     if (q.isEmpty())

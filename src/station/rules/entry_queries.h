@@ -19,7 +19,7 @@ namespace db {
 class Query;
 }
 
-namespace station::sql {
+namespace station::entry_sql {
 
 // Product code of an EAN-13 of the line's company: :codigo_empresa, :codigo_ean (text).
 extern const QString LocalizaProdutoEAN;
@@ -47,6 +47,22 @@ extern const QString ConfiguraTaraRecipiente;
 // :p_qtd_pc, :id_item_tabela_pcp, :codigo_produto.
 extern const QString Q_Tara;
 
+// --- production lots ----------------------------------------------------------------------
+
+// The lots of the company for the station's origin and an operation that the user may use
+// (sqlBuscaLote): "Número do Lote", "Descrição", "Operação", id_parametro_lote.
+// :codigo_empresa, :origem, :operacao, :username. The user is matched exactly (upper case).
+extern const QString Q_BuscaLote;
+// The lot fixed on the order item, when the user may use it (sqlBuscaLoteOP): the same
+// columns. :codigo_empresa, :origem, :username, :id_tabela_pcp, :id_item_tabela_pcp.
+extern const QString Q_BuscaLoteOP;
+// The lot row of the company with a lot number (ValidaLote): id_parametro_lote, numero_lote,
+// descricao, operacao, valida_peso, valida_qtde_peca, sobra_producao. :codigo_empresa,
+// :numero_lote (a number).
+extern const QString ParametroLoteDoNumero;
+// The lot id when the user may use it (Q_ValidaLote). :id_parametro_lote, :usuario.
+extern const QString Q_ValidaLote;
+
 // --- production orders ----------------------------------------------------------------------
 // Product codes are bound as numbers (0 = any product where the statement allows it).
 
@@ -73,7 +89,7 @@ extern const QString Q_OrdemProducaoDefault;
 // :id_processo (0 any).
 extern const QString Q_Prioridade_OP;
 
-} // namespace station::sql
+} // namespace station::entry_sql
 
 namespace station {
 

@@ -47,6 +47,31 @@ LotChangeDecision afterReleaseLogin(bool connected, const LotChangeRights &right
     return {LotChangeDecision::Refused, noPermissionMessage(userName)};
 }
 
+bool usesItemLot(bool orderHasProgrammingDate, bool productLoaded, const QString &edit2Text)
+{
+    return orderHasProgrammingDate && productLoaded && !edit2Text.trimmed().isEmpty();
+}
+
+LotNumber lotNumberOf(const QString &label22)
+{
+    LotNumber n;
+    const QString text = label22.trimmed();
+    if (text.isEmpty() || text == QLatin1String("0"))
+        return n;
+    if (!txt::tryStrToInt(text, n.numero)) {
+        n.outcome = LotNumber::Invalid;
+        n.numero = 0;
+        return n;
+    }
+    n.outcome = LotNumber::Number;
+    return n;
+}
+
+bool reclassificaAfterLot(bool reclassifica, const QString &operacaoLote)
+{
+    return reclassifica || operacaoLote == QLatin1String("RC");
+}
+
 QString lotNotRegisteredMessage()
 {
     return QStringLiteral("Lote não cadastrado nos lotes de produção para este tipo de operação ou "

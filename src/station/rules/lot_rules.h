@@ -35,6 +35,21 @@ LotChangeDecision lotChangeDecision(const LotChangeRights &rights, const QString
 LotChangeDecision afterReleaseLogin(bool connected, const LotChangeRights &rights,
                                     const QString &userName);
 
+// The automatic lot comes from the order item's lot (Q_BuscaLoteOP) when the order has a
+// programming date, a product is loaded and the product field holds a code; otherwise from
+// the lots of the operation (Q_BuscaLote).
+bool usesItemLot(bool orderHasProgrammingDate, bool productLoaded, const QString &edit2Text);
+// The lot number shown, converted for the lot lookup (ValidaLote): nothing to look up for an
+// empty text or "0"; a text that is not a whole number is refused with invalidLotMessage().
+struct LotNumber {
+    enum Outcome { Nothing, Number, Invalid };
+    Outcome outcome = Nothing;
+    qint64 numero = 0;
+};
+LotNumber lotNumberOf(const QString &label22);
+// ValidaLote sets reclassifica when the lot's operation is exactly "RC" and never clears it.
+bool reclassificaAfterLot(bool reclassifica, const QString &operacaoLote);
+
 // "Lote não cadastrado nos lotes de produção ..." (no lot for the operation or the user)
 QString lotNotRegisteredMessage();
 // "Lote inexistente ou não permitido para o usuário! ..." (the chosen lot is not the user's)
