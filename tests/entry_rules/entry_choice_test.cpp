@@ -26,6 +26,7 @@ private slots:
     void registrationChecksInOrder();
     void detailChecks_data();
     void detailChecks();
+    void descriptionFontSize();
     void lotChangeRights_data();
     void lotChangeRights();
     void automaticLotSource();
@@ -232,6 +233,14 @@ void EntryChoiceTest::detailChecks()
             QCOMPARE(m.fontSize, 18);
         }
     }
+}
+
+void EntryChoiceTest::descriptionFontSize()
+{
+    QCOMPARE(station::descriptionFontSize(QString(30, QLatin1Char('x'))), 24);
+    QCOMPARE(station::descriptionFontSize(QString(31, QLatin1Char('x'))), 21);
+    QCOMPARE(station::descriptionFontSize(QString(40, QLatin1Char('x'))), 21);
+    QCOMPARE(station::descriptionFontSize(QString(41, QLatin1Char('x'))), 18);
 }
 
 void EntryChoiceTest::lotChangeRights_data()

@@ -88,4 +88,13 @@ QVector<EntryMessage> detailChecks(const ProductDetailFacts &f)
     return out;
 }
 
+int descriptionFontSize(const QString &descricao)
+{
+    if (descricao.size() <= 30)
+        return 24;
+    if (descricao.size() <= 40)
+        return 21;
+    return 18;
+}
+
 } // namespace station

@@ -52,4 +52,8 @@ struct ProductDetailFacts {
 // The messages of the detail checks in their order; the last one may stop entry.
 QVector<EntryMessage> detailChecks(const ProductDetailFacts &f);
 
+// Font size of the product description (Label5) on lines other than "T": 24 up to 30
+// characters, 21 up to 40, 18 above.
+int descriptionFontSize(const QString &descricao);
+
 } // namespace station
