@@ -1,10 +1,12 @@
 #pragma once
-// The statements of product entry and of the slaughter lots that are rules by nature (a
-// product's EAN, its material's latest block, a sales order's slaughter destination, the
-// order's slaughter lots), with small functions that run them on a named connection.
-// Texts use :named parameters; each carries the station's mark /*PRG# 4902*/. Codes read from
-// an operator or a reader are bound as numbers after their decoder accepted them: no typed
-// text ever becomes SQL. The functions raise db::DbError as the database layer does.
+// The statements of product entry, of the production order choice and of the production and
+// slaughter lots (a product's EAN, its material's latest block, its tare, the candidate and
+// default orders, a sales order's slaughter destination, the order's slaughter lots, the
+// lots a user may use), with small functions that run some of them on a named connection.
+// Texts use :named parameters; each carries the station's mark /*PRG# 4902*/. Whatever an
+// operator or a reader typed is only ever bound, never part of the text; product and order
+// codes are bound as numbers after their decoder accepted them. The functions raise
+// db::DbError as the database layer does.
 
 #include "station/rules/lot_rules.h"
 #include "station/rules/product_checks.h"
