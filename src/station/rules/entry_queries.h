@@ -1,0 +1,121 @@
+#pragma once
+// The statements of product entry, of the production order choice and of the production and
+// slaughter lots (a product's EAN, its material's latest block, its tare, the candidate and
+// default orders, a sales order's slaughter destination, the order's slaughter lots, the
+// lots a user may use), with small functions that run some of them on a named connection.
+// Texts use :named parameters; each carries the station's mark /*PRG# 4902*/. Whatever an
+// operator or a reader typed is only ever bound, never part of the text; product and order
+// codes are bound as numbers after their decoder accepted them. The functions raise
+// db::DbError as the database layer does.
+
+#include "station/rules/lot_rules.h"
+#include "station/rules/product_checks.h"
+#include "station/rules/tare.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <optional>
+
+namespace db {
+class Query;
+}
+
+namespace station::entry_sql {
+
+// Product code of an EAN-13 of the line's company: :codigo_empresa, :codigo_ean (text).
+extern const QString LocalizaProdutoEAN;
+// Product code of any registered EAN (Q_CodigoBarra): :codigo_barra (text).
+extern const QString Q_CodigoBarra;
+// utiliza_pre_pesagem, possui_ean, material_bloqueado of a product: :codigo_produto.
+extern const QString ProdutoVerificacoes;
+// lote_abate_testeira of a sales order's destination, else of the first home-market
+// destination of type 'D': :id_ordem_venda (may be null).
+extern const QString LoteAbateTesteira;
+// Slaughter lots consumed by an order (Q_LoteAbateOrdemProducao): numero_lote,
+// id_lote_abate, sequencia; :id_tabela_pcp, :sequencia (0 = any); descending lot number.
+extern const QString Q_LoteAbateOrdemProducao;
+// PESO_LIQUIDO of a product: :codigo_produto.
+extern const QString PesoLiquidoProduto;
+// utiliza_recipiente_industrial, tara_vara of a product: :codigo_produto.
+extern const QString ConfiguraTaraRecipiente;
+
+
+// The tare of a product for a piece count and an order item (Q_Tara): utiliza_embalagem_plastica,
+// peso_embalagem_plastica, peso_embalagem (the item's order tare when not 0, else the
+// packaging's weight), quantidade_embalagem, embalagem_individual, embalagem_coletiva,
+// tara_embalagem_prg (item packaging tare + item order tare), tara_embalagem, tara_total (the
+// packaging total for the pieces, vorda_ven.peso_bruto_produto); nulls as 0.
+// :p_qtd_pc, :id_item_tabela_pcp, :codigo_produto.
+extern const QString Q_Tara;
+
+// --- production lots ----------------------------------------------------------------------
+
+// The lots of the company for the station's origin and an operation that the user may use
+// (sqlBuscaLote): "Número do Lote", "Descrição", "Operação", id_parametro_lote.
+// :codigo_empresa, :origem, :operacao, :username. The user is matched exactly (upper case).
+extern const QString Q_BuscaLote;
+// The lot fixed on the order item, when the user may use it (sqlBuscaLoteOP): the same
+// columns. :codigo_empresa, :origem, :username, :id_tabela_pcp, :id_item_tabela_pcp.
+extern const QString Q_BuscaLoteOP;
+// The lot row of the company with a lot number (ValidaLote): id_parametro_lote, numero_lote,
+// descricao, operacao, valida_peso, valida_qtde_peca, sobra_producao. :codigo_empresa,
+// :numero_lote (a number).
+extern const QString ParametroLoteDoNumero;
+// The lot id when the user may use it (Q_ValidaLote). :id_parametro_lote, :usuario.
+extern const QString Q_ValidaLote;
+
+// --- production orders ----------------------------------------------------------------------
+// Product codes are bound as numbers (0 = any product where the statement allows it).
+
+// The order list (Q_OrdemProducao): the orders of key 9 of vorda.clausula_in that have a
+// programming date not after today and show in the current shift, by order priority; for
+// each, its items of the product that are not completed ('C'), by item priority: only the
+// first such item when the order's line has PERMITE_SELECIONAR_OP 0 (or null), all of them
+// with 1. Columns id_tabela_pcp, descricao (order id, " - ", description), operacao,
+// id_item_tabela_pcp, situacao, codigo_produto, prioridade_producao, codigo_almoxarifado,
+// imprime_etiqueta_pallet, id_layout_etiqueta_pallet, quantidade_produzida_pallet,
+// unidade_produzida_pallet ("Cx" / "Kg"), enderecar_automaticamente, id_endereco_almoxarifado,
+// pallet_distinto, exige_etiqueta_interna. :codigo_produto.
+extern const QString Q_OrdemProducao;
+// The default orders (Q_OrdemProducaoDefault): orders programmed for the production day
+// (ordem 1) and every eligible order of the line (ordem 2), active order and item, under
+// production control only started orders in working or supplementary hours. Columns
+// id_tabela_pcp (nine digits), id_item_tabela_pcp, generica, id_linha_producao,
+// data_etiqueta, prioridade, prioridade_producao, ordem. :codigo_empresa, :codigo_produto
+// (0 any), :data, :id_linha_producao, :id_processo (0 any).
+extern const QString Q_OrdemProducaoDefault;
+// The active orders of the line for the product and process, shown in the current shift,
+// by order priority, item priority and label date (Q_Prioridade_OP): the columns of the
+// default orders plus descricao. :codigo_empresa, :codigo_produto, :id_linha_producao,
+// :id_processo (0 any).
+extern const QString Q_Prioridade_OP;
+
+} // namespace station::entry_sql
+
+namespace station {
+
+// The tare row of an open Q_Tara (its current row); an empty query gives zeros.
+TareRow tareRowOf(const db::Query &q);
+
+// The product of a valid EAN-13 for the company; nothing when it is not registered. The
+// code must have passed readEan13.
+std::optional<qint64> findProductByEan13(const QString &connection, int codigoEmpresa,
+                                         const QString &ean13);
+// The registration facts of a product (no product: no EAN, not blocked) and its
+// UTILIZA_PRE_PESAGEM.
+struct ProductRegistrationRow {
+    ProductRegistration registration;
+    bool utilizaPrePesagem = false;
+};
+ProductRegistrationRow readProductRegistration(const QString &connection, qint64 codigoProduto);
+// LoteAbateTesteira: true when the destination asks for slaughter lots on the label.
+bool loteAbateTesteira(const QString &connection, const QVariant &idOrdemVenda);
+// The slaughter lots of an order (sequence 0: all).
+QVector<OrderSlaughterLot> orderSlaughterLots(const QString &connection, qint64 idTabelaPcp,
+                                              qint64 sequencia = 0);
+// PesoLiquidoProduto: 0 when the product has no row or its weight is null. Database errors
+// pass up.
+double productNetWeight(const QString &connection, qint64 codigoProduto);
+
+} // namespace station
