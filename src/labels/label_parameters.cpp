@@ -220,6 +220,8 @@ QString valueText(const QVariant &v)
         return txt::dateTimeToStr(v.toDateTime());
     case QMetaType::QDate:
         return txt::dateToStr(v.toDate());
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     default:
         return v.toString();
     }

@@ -94,7 +94,8 @@ QStringList queryParameterNames(const QString &sql);
 void fillParameterList(TParametrosEtiquetaList &list, const QString &sql, const LabelValues &values,
                        const QString &connection);
 
-// A parameter value as text (messages): numbers shortest, dates dd/mm/yyyy[ hh:nn:ss], null "".
+// A value as text (messages and template fields, in the open station's forms): numbers
+// shortest, dates dd/mm/yyyy[ hh:nn:ss], booleans True/False, null "".
 QString valueText(const QVariant &v);
 // An id as the messages write it: 12, not 12.0.
 QString idText(double id);

@@ -65,25 +65,6 @@ QString intOrNull(const QVariant &v)
     return ok ? QString::number(n) : QStringLiteral("NULL");
 }
 
-// A result value as text for a template ("regional" forms of the open station).
-QString fillText(const QVariant &v)
-{
-    if (isNull(v))
-        return QString();
-    switch (v.metaType().id()) {
-    case QMetaType::Double: case QMetaType::Float:
-        return txt::floatToStr(v.toDouble());
-    case QMetaType::QDateTime:
-        return txt::dateTimeToStr(v.toDateTime());
-    case QMetaType::QDate:
-        return txt::dateToStr(v.toDate());
-    case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    default:
-        return v.toString();
-    }
-}
-
 const QString kLayoutSql = QStringLiteral(
     "SELECT ID_LAYOUT_EXP, DESCRICAO, SQL, ATIVO, COALESCE(NOVO_LAYOUT, 0) AS NOVO_LAYOUT "
     "FROM VORDA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = :id_layout_exp");
@@ -291,10 +272,10 @@ QString fillTemplateRow(const QString &templ, const db::Result &data, int row)
         const QString &n = cols[i].name;
         const QString plain = QStringLiteral("<<") + n + QStringLiteral(">>");
         if (text.contains(plain))
-            text.replace(plain, fillText(data.value(row, i)), Qt::CaseInsensitive);
+            text.replace(plain, valueText(data.value(row, i)), Qt::CaseInsensitive);
         const QString uni = QStringLiteral("<<UNICODE ") + n + QStringLiteral(">>");
         if (text.contains(uni))
-            text.replace(uni, station::HexParaTexto(fromCodePage(toCodePage(fillText(data.value(row, i))))),
+            text.replace(uni, station::HexParaTexto(fromCodePage(toCodePage(valueText(data.value(row, i))))),
                          Qt::CaseInsensitive);
     }
     return text;

@@ -20,6 +20,7 @@
 #include <QToolButton>
 
 using namespace station;
+using testsupport::showActive;
 
 namespace {
 const QString kRole = QStringLiteral("dialogo_operador");
@@ -30,14 +31,6 @@ class StationDialogsTest : public QObject {
     Q_OBJECT
     std::unique_ptr<testsupport::Plant> m_plant;
     std::unique_ptr<testsupport::ScriptedPrompts> m_prompts;
-
-    template <class T>
-    void showActive(T &w)
-    {
-        w.show();
-        QApplication::setActiveWindow(&w);
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-    }
 
 private slots:
     void initTestCase() { m_plant = std::make_unique<testsupport::Plant>(kRole, kPassword); }

@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 using namespace station;
+using testsupport::showActive;
 
 namespace {
 
@@ -61,13 +62,6 @@ struct Controls {
     QTableView *grid;
     QStandardItemModel *model;
 };
-
-void showActive(QWidget &w)
-{
-    w.show();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-}
 
 void pressEnter()
 {

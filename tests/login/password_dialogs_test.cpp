@@ -6,6 +6,7 @@
 #include "login/password_dialog.h"
 #include "login/release_login.h"
 #include "station/plant_fixture.h"
+#include "support/modal_helper.h"
 #include "support/scripted_prompts.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QTest>
 
 using namespace station;
+using testsupport::showActive;
 
 namespace {
 const QString kRole = QStringLiteral("senha_operador");
@@ -24,14 +26,6 @@ class PasswordDialogsTest : public QObject {
     Q_OBJECT
     std::unique_ptr<testsupport::Plant> m_plant;
     std::unique_ptr<testsupport::ScriptedPrompts> m_prompts;
-
-    template <class T>
-    void showActive(T &w)
-    {
-        w.show();
-        QApplication::setActiveWindow(&w);
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-    }
 
 private slots:
     void initTestCase()

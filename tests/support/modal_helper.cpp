@@ -141,6 +141,14 @@ void ModalHelper::closeModalWindows()
     }
 }
 
+void showActive(QWidget &window)
+{
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+}
+
 QString saveScreenshot(QWidget *widget, const QString &name)
 {
     QString base = qEnvironmentVariable("STATION_TEST_OUTPUT");

@@ -73,6 +73,9 @@ private:
     int m_timeoutMs;
 };
 
+// Shows `window` and waits until it is the active window (a failed wait fails the test).
+void showActive(QWidget &window);
+
 // Saves a picture of `widget` as $STATION_TEST_OUTPUT/screenshots/<name>.png and returns the
 // file's path (empty when it could not be written).
 QString saveScreenshot(QWidget *widget, const QString &name);
