@@ -412,6 +412,16 @@ void TGeraEtiquetaTesteira::run()
         try {
             Execute();
         } catch (const station::SilentAbort &) {
+        } catch (const db::DbError &e) {
+            qWarning().noquote() << "label job ended by a database error:" << errorText(e);
+            // A lost connection ends the job with a message: the operator must know that the
+            // labels not produced yet will not come.
+            if (e.sqlState().startsWith(QLatin1String("08"))) {
+                try {
+                    mensagem(kFalhaGeral + kCR + errorText(e), 12);
+                } catch (...) {
+                }
+            }
         } catch (const std::exception &e) {
             qWarning().noquote() << "label job ended by an error:" << errorText(e);
         } catch (...) {

@@ -399,6 +399,143 @@ private slots:
         QCOMPARE(QFile::exists(port()), passes);
     }
 
+    void returnLabelFailureEndsTheJob()
+    {
+        auto w = std::make_shared<RecordingWindow>();
+        TEtiqueta e = request(w);
+        e.etiquetaRetornoMateriaPrima = true;
+        e.qtdEtiquetas = 3;
+        e.qtdeEtiquetaRetorno = 3;
+        e.pesoRetornoMateriaPrima = 30;
+        e.qtdPC = 1;
+        run(e);   // the order was never started: check 18
+        QCOMPARE(messages(), QStringList{"Ordem de Produção não Iniciada pelo Controle de Produção!|25|true"});
+        QVERIFY(boxes().isEmpty());
+        QCOMPARE(w->steps.count(QStringLiteral("+1")), 0);
+    }
+
+    void returnBalance()
+    {
+        m_db->exec("INSERT INTO vorda_ven.produto (sequencial_produto, codigo_produto, descricao, tipo_peca) VALUES (502, 1002, 'Osso', 'OSSO'); "
+                   "INSERT INTO vorda_pcp.parametros_produto_retorno VALUES (1, 1, 501, 'OSSO'); "
+                   "INSERT INTO vorda_pcp.ordem_producao (id_ordem_producao, id_tabela_pcp) VALUES (1, 41), (2, 41); "
+                   "INSERT INTO vorda_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, sequencial_produto, peso) "
+                   "  VALUES (1, 1, 502, 3), (2, 1, 502, 4), (3, 2, 502, 2); "
+                   "INSERT INTO vorda_pec.entrada_desossa_retorno (id_ordem_producao, peso_retorno) VALUES (1, 2); "
+                   "INSERT INTO vorda_pcp.historico_horas_tabela_pcp (id_tabela_pcp, situacao) VALUES (41, 'A')");
+        TEtiqueta e = request();
+        e.etiquetaRetornoMateriaPrima = true;
+        e.pesoRetornoMateriaPrima = 30;   // balances: order 1: 7 - 2 = 5, order 2: 2
+        e.qtdPC = 1;
+        run(e);
+        QCOMPARE(messages(), QStringList{"Atenção! Não há saldo para realizar o Retorno de Estoque. Para esta operação é necessário "
+                                         "que exista ao menos 25.000Kg lançados na Entrada da Produção !|25|true"});
+        QVERIFY(boxes().isEmpty());
+        m_prompts->clear();
+        e.pesoRetornoMateriaPrima = 5;
+        run(e);
+        QVERIFY2(messages().isEmpty(), qPrintable(messages().join('\n')));
+        QCOMPARE(boxes().size(), 1);
+    }
+
+    void tracedReceptionBalance()
+    {
+        m_db->exec("INSERT INTO vorda_ven.recepcao_produto (id_recepcao_produto, codigo_empresa, data_recepcao) VALUES (3, 1, '2026-01-02'); "
+                   "INSERT INTO vorda_pcp.recepcao_item_rastreado (id_recepcao_item_rastreado, id_recepcao_produto, sequencial_produto) "
+                   "  VALUES (4, 3, 501); "
+                   "INSERT INTO vorda_pcp.lote_entrada (numero_caixa, data_producao, sequencial_produto, peso, id_tabela_pcp, "
+                   "  id_rastreio_origem, id_item_recepcao_produto) VALUES ('R1', LOCALTIMESTAMP(0), 501, 18, 41, 4, 1), "
+                   "  ('R2', LOCALTIMESTAMP(0), 501, 8.5, 41, 4, NULL)");
+        TEtiqueta e = request();
+        e.idRastreioOrigem = 4;
+        e.pesoLiquido = 9.6;   // balance 18 - 8.5 = 9.5
+        run(e);
+        QCOMPARE(messages(), QStringList{"Atenção! Saldo a produzir insuficiente! Quantidade recepcionada: 18.00 Kg, Quantidade "
+                                         "Produzida 8.50 Kg. Ordem de Recebimento 3 de 02/01/2026 ID. Rastreio: 4|18|true"});
+        m_prompts->clear();
+        e.pesoLiquido = 9.5;
+        run(e);
+        QVERIFY(messages().isEmpty());
+        QCOMPARE(boxes().size(), 3);
+    }
+
+    void pieceTraceability_data()
+    {
+        QTest::addColumn<int>("weighings");
+        QTest::addColumn<QString>("factor");
+        QTest::addColumn<int>("pieces");
+        QTest::addColumn<QString>("remaining");   // empty: passes
+        QTest::newRow("no raw material") << 0 << "NULL" << 5 << "0";
+        QTest::newRow("three weighings, factor 2") << 3 << "2" << 6 << "";
+        QTest::newRow("one piece too many") << 3 << "2" << 7 << "6";
+    }
+    void pieceTraceability()
+    {
+        QFETCH(int, weighings);
+        QFETCH(QString, factor);
+        QFETCH(int, pieces);
+        QFETCH(QString, remaining);
+        m_db->exec("INSERT INTO vorda_ven.produto (sequencial_produto, codigo_produto, descricao) VALUES (502, 1002, 'Dianteiro'); "
+                   "INSERT INTO vorda_pcp.ordem_producao (id_ordem_producao, id_tabela_pcp) VALUES (1, 41); "
+                   "UPDATE vorda_pcp.item_tabela_pcp SET fator_rastreabilidade_desossa = " + factor);
+        for (int i = 1; i <= weighings; ++i)
+            m_db->exec(QStringLiteral("INSERT INTO vorda_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, sequencial_produto, peso) "
+                                      "VALUES (%1, 1, 502, 20)").arg(i));
+        TEtiqueta e = request();
+        e.validaPcPrdRastreabilidade = true;
+        e.qtdPC = pieces;
+        run(e);
+        if (remaining.isEmpty()) {
+            QVERIFY2(messages().isEmpty(), qPrintable(messages().join('\n')));
+            QCOMPARE(boxes().size(), 1);
+        } else {
+            QCOMPARE(messages(), QStringList{QStringLiteral("Rastreabilidade Ativada para esta OP!\r\rQuantidade de Peças informada (%1) "
+                                                            "ultrapassou a quantidade restante possível(%2) em Relação a Matéria Prima "
+                                                            "que Entrou na Produção!|18|true").arg(pieces).arg(remaining)});
+            QVERIFY(boxes().isEmpty());
+        }
+    }
+
+    void automatedProductionAndInternalLabels()
+    {
+        m_db->exec("INSERT INTO vorda_pcp.pre_etiqueta (id_pre_etiqueta, sequencial_produto, pecas) VALUES (7, 501, 5); "
+                   "INSERT INTO vorda_pcp.etiqueta_interna (id_etiqueta_interna, codigo_barra) VALUES "
+                   "  (1, '1234567890123456789012'), (2, '1234567890123456789013'), (3, '1234567890123456789014')");
+        struct InternalLabels : RecordingWindow {
+            int reopened = 0;
+            bool etiquetaInternaAberta() override { return true; }
+            QList<QVariant> idsEtiquetaInterna() override { return {1, 2}; }
+            void reabreEtiquetaInterna() override { ++reopened; }
+        };
+        auto w = std::make_shared<InternalLabels>();
+        TEtiqueta e = request(w);
+        e.geraProducaoAutomatica = true;
+        e.PreEtiquetaID = 7;
+        e.PreEtiquetasLeitura = QStringLiteral("ABC1234");
+        e.PreEtiquetaQtdePecas = 5;
+        run(e);
+        const QString box = scalar("SELECT id_lote_entrada FROM vorda_pcp.lote_entrada").toString();
+        QCOMPARE(scalar("SELECT string_agg(coalesce(id_lote_entrada::text, '-'), ',' ORDER BY id_etiqueta_interna) FROM vorda_pcp.etiqueta_interna").toString(),
+                 box + ',' + box + ",-");
+        QCOMPARE(w->reopened, 1);
+        QCOMPARE(scalar("SELECT string_plc || '|' || mensagem_erro || '|' || id_lote_entrada || '|' || id_pre_etiqueta "
+                        "FROM vorda_pcp.producao_automatica").toString(),
+                 "ABC1234%05%10250g|Gerado Lote Entrada (Saída de Produção)|" + box + "|7");
+    }
+
+    void slaughterLotSharesOfEveryBox()
+    {
+        m_db->exec("INSERT INTO vorda_pec.lote_abate (id_lote_abate, numero_lote, sequencia, data_abate) VALUES (61, 1, 1, LOCALTIMESTAMP(0)), (62, 1, 2, LOCALTIMESTAMP(0))");
+        TEtiqueta e = request();
+        e.qtdEtiquetas = 2;
+        e.atualizaLoteAbate = 1;
+        e.listaLoteAbate = {TLoteAbate{61, 3}, TLoteAbate{62, 2}, TLoteAbate{61, 1}};
+        run(e);
+        QCOMPARE(column("SELECT l.numero_caixa || ':' || a.id_lote_abate || '=' || a.quantidade_peca FROM vorda_pcp.lote_entrada_lote_abate a "
+                        "JOIN vorda_pcp.lote_entrada l USING (id_lote_entrada) ORDER BY 1"),
+                 (QStringList{"00000001:61=4", "00000001:62=2", "000000123:61=4", "000000123:62=2"}));
+    }
+
     void expiryLaterThanNowPasses()
     {
         TEtiqueta e = request();
