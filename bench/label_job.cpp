@@ -139,11 +139,14 @@ double percentile(std::vector<double> v, double p)
     return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
-// A job of one box per iteration (the box number is drawn by the job).
+// A job of one box per iteration (the box number is drawn by the job). Argument 0: the whole
+// road; 1: without the label (checks and recording only); 2: without the shelf either.
 void BM_LabelJobOneBox(benchmark::State &state)
 {
     setConfirmacaoMs(0);
-    const TEtiqueta e = request(env->dir.filePath("printer.out"));
+    TEtiqueta e = request(env->dir.filePath("printer.out"));
+    e.imprimeTesteira = state.range(0) < 1;
+    e.atualizaPrateleira = state.range(0) < 2;
     TGeraEtiquetaTesteira::CriarEtq(e).Aguardar();   // opens the job connection, prepares
     const quint64 before = TGeraEtiquetaTesteira::roundTrips();
     std::vector<double> ms;
@@ -159,7 +162,7 @@ void BM_LabelJobOneBox(benchmark::State &state)
     state.counters["p99_ms"] = percentile(ms, 0.99);
     state.counters["round_trips/box"] = double(after - before) / double(state.iterations());
 }
-BENCHMARK(BM_LabelJobOneBox)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(500);
+BENCHMARK(BM_LabelJobOneBox)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
 // A job of ten boxes, per box.
 void BM_LabelJobTenBoxes(benchmark::State &state)

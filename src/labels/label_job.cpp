@@ -108,6 +108,16 @@ const QString kItemOrdem = QStringLiteral(
     "  JOIN vorda_ven.produto P ON P.sequencial_produto = I.sequencial_produto "
     " WHERE I.id_item_tabela_pcp = :id_item_tabela_pcp AND P.codigo_produto::text = :codigo_produto");
 
+// The server's time and what checks 3, 4 and 11 read, in one round trip.
+const QString kLeituraValidacao = QStringLiteral(
+    "SELECT /*PRG# 4902*/ LOCALTIMESTAMP(0) AS agora, "
+    "       EXISTS (SELECT 1 FROM VORDA_PCP.TABELA_PCP WHERE ID_TABELA_PCP = :id_tabela_pcp) AS ordem, "
+    "       EXISTS (SELECT 1 FROM VORDA_PCP.PARAMETRO_LOTE WHERE NUMERO_LOTE = :numero_lote) AS lote, "
+    "       I.id_item_tabela_pcp IS NOT NULL AS item, I.situacao, I.quantidade_produzida "
+    "  FROM dual "
+    "  LEFT JOIN (vorda_pcp.item_tabela_pcp I JOIN vorda_ven.produto P ON P.sequencial_produto = I.sequencial_produto) "
+    "    ON I.id_item_tabela_pcp = :id_item_tabela_pcp AND P.codigo_produto::text = :codigo_produto");
+
 const QString kSaldoItemGenerico = QStringLiteral(
     "SELECT /*PRG# 4902*/ count(L.id_lote_entrada) AS caixas, coalesce(sum(L.peso), 0) AS peso, I.situacao, "
     "       I.quantidade_produzir * (1 + coalesce(I.tolerancia, 0) / 100) AS quantidade_produzir "
@@ -621,7 +631,19 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
 {
     db::Connection &c = db::Connection::named(dataBaseNameThread);
     const TEtiqueta &e = etiqueta;
-    m_agora = station::DataHoraServidor(dataBaseNameThread);
+    // One round trip for the clock and the look-ups of checks 3, 4 and 11; when it fails,
+    // each is read on its own (with its own error handling).
+    db::Result leitura;
+    bool lido = false;
+    try {
+        leitura = c.execPrepared(kLeituraValidacao, {{QStringLiteral("id_tabela_pcp"), e.idTabelaPcp},
+                                                     {QStringLiteral("numero_lote"), e.numeroLote},
+                                                     {QStringLiteral("id_item_tabela_pcp"), e.idItemTabelaPcp},
+                                                     {QStringLiteral("codigo_produto"), e.codigoProduto.trimmed()}});
+        lido = !leitura.isEmpty();
+    } catch (const std::exception &) {
+    }
+    m_agora = lido ? leitura.value(0, 0).toDateTime() : station::DataHoraServidor(dataBaseNameThread);
     const bool tendal = e.origemProcessoLinha == QLatin1String("T");
     const bool retorno = e.etiquetaRetornoMateriaPrima;
 
@@ -657,10 +679,12 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
                 return false;
             }
         };
-        if (validouEtq && !existe(QStringLiteral("VORDA_PCP.TABELA_PCP"), QStringLiteral("ID_TABELA_PCP"),
-                                  isNull(e.idTabelaPcp) ? QString() : num(e.idTabelaPcp.toDouble())))
+        if (validouEtq && !(lido ? leitura.value(0, 1).toBool()
+                                 : existe(QStringLiteral("VORDA_PCP.TABELA_PCP"), QStringLiteral("ID_TABELA_PCP"),
+                                          isNull(e.idTabelaPcp) ? QString() : num(e.idTabelaPcp.toDouble()))))
             falha(QStringLiteral("Ordem de Produção não informada!") + kCR + QStringLiteral("É necessário Informar!"), 24);
-        if (validouEtq && !existe(QStringLiteral("VORDA_PCP.PARAMETRO_LOTE"), QStringLiteral("NUMERO_LOTE"), num(e.numeroLote)))
+        if (validouEtq && !(lido ? leitura.value(0, 2).toBool()
+                                 : existe(QStringLiteral("VORDA_PCP.PARAMETRO_LOTE"), QStringLiteral("NUMERO_LOTE"), num(e.numeroLote))))
             falha(QStringLiteral("Informe o Lote!"), 35);
         if (validouEtq && e.codigoProduto.trimmed().isEmpty())
             falha(QStringLiteral("Informe o Produto!"), 35);
@@ -678,15 +702,26 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
                       + QString::number(e.qtdPcMaxima) + QStringLiteral(" )"), 20);
         if (validouEtq) {   // 11: the order item
             try {
-                const db::Result r = c.execPrepared(kItemOrdem, {{QStringLiteral("id_item_tabela_pcp"), e.idItemTabelaPcp},
-                                                                 {QStringLiteral("codigo_produto"), e.codigoProduto.trimmed()}});
-                if (!r.isEmpty()) {
-                    const QString situacao = r.value(0, 0).toString();
+                QVariant situacaoLida, produzida;
+                bool itemExiste;
+                if (lido) {
+                    itemExiste = leitura.value(0, 3).toBool();
+                    situacaoLida = leitura.value(0, 4);
+                    produzida = leitura.value(0, 5);
+                } else {
+                    const db::Result r = c.execPrepared(kItemOrdem, {{QStringLiteral("id_item_tabela_pcp"), e.idItemTabelaPcp},
+                                                                     {QStringLiteral("codigo_produto"), e.codigoProduto.trimmed()}});
+                    itemExiste = !r.isEmpty();
+                    situacaoLida = r.value(0, 0);
+                    produzida = r.value(0, 1);
+                }
+                if (itemExiste) {
+                    const QString situacao = situacaoLida.toString();
                     if (situacao == QLatin1String("P"))
                         falha(QStringLiteral("Item em Pausa!"), 35);
                     else if (situacao == QLatin1String("C"))
                         falha(QStringLiteral("Item já concluído!"), 35);
-                    else if (r.value(0, 1).toDouble() > 0)
+                    else if (produzida.toDouble() > 0)
                         falha(QStringLiteral("Operação não permitida! Já existe lançamento de produção manual para este produto ")
                                   + e.codigoProduto + QStringLiteral(" e OP ") + valueText(e.idTabelaPcp) + QStringLiteral(" !"), 18);
                 }
