@@ -41,6 +41,13 @@ JobConnection &jobConnection()
     return *c;
 }
 
+// Guards the pointer for readers outside the job lock (roundTrips).
+std::mutex &jobConnectionMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
 QString identityKey(const db::SessionIdentity &id)
 {
     return id.conninfo + QChar(1) + id.role + QChar(1) + id.company.toString() + QChar(1)
@@ -316,7 +323,8 @@ void LabelJobHandle::Aguardar() const
         if (serve) {
             // The job's UI steps arrive as events: keep serving them while waiting.
             lock.unlock();
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            // The operator's input waits; the job's message windows take theirs in their own loop.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             lock.lock();
             m_state->ended.wait_for(lock, std::chrono::milliseconds(5));
         } else {
@@ -404,14 +412,22 @@ TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta &e, std::shared_ptr
 
 void TGeraEtiquetaTesteira::liberaConexao()
 {
-    std::lock_guard<std::mutex> g(jobLock().mutex());
+    // A running job may be waiting for the UI thread: keep serving it while waiting for the lock.
+    std::unique_lock<std::mutex> lock(jobLock().mutex(), std::defer_lock);
+    const bool serve = QCoreApplication::instance() && station::isUiThread();
+    while (!lock.try_lock()) {
+        if (serve)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::lock_guard<std::mutex> g(jobConnectionMutex());
     jobConnection().conn.reset();
     jobConnection().key.clear();
 }
 
 quint64 TGeraEtiquetaTesteira::roundTrips()
 {
-    std::lock_guard<std::mutex> g(jobLock().mutex());
+    std::lock_guard<std::mutex> g(jobConnectionMutex());
     return jobConnection().conn ? jobConnection().conn->roundTrips() : 0;
 }
 
@@ -452,9 +468,14 @@ void TGeraEtiquetaTesteira::Execute()
     const QString key = identityKey(t_private->identity);
     try {
         if (!jc.conn || jc.key != key) {
-            jc.conn.reset();
-            jc.key.clear();
-            jc.conn = db::Connection::openLike(kConnectionName, t_private->identity);
+            {
+                std::lock_guard<std::mutex> g(jobConnectionMutex());
+                jc.conn.reset();
+                jc.key.clear();
+            }
+            auto opened = db::Connection::openLike(kConnectionName, t_private->identity);
+            std::lock_guard<std::mutex> g(jobConnectionMutex());
+            jc.conn = std::move(opened);
             jc.key = key;
         }
     } catch (const std::exception &e) {

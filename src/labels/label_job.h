@@ -220,7 +220,8 @@ public:
     // uses that connection) and starts the run at once. The job frees itself at its end.
     static LabelJobHandle CriarEtq(const TEtiqueta &etiqueta, bool criarSuspenso = false);
 
-    // Closes the connection jobs keep between runs (before the station disconnects).
+    // Closes the connection jobs keep between runs (before the station disconnects); waits
+    // for a running job, serving its UI steps when called on the UI thread.
     static void liberaConexao();
     // Round trips of the jobs' connection so far (tests and benchmarks).
     static quint64 roundTrips();

@@ -536,6 +536,24 @@ private slots:
                  (QStringList{"00000001:61=4", "00000001:62=2", "000000123:61=4", "000000123:62=2"}));
     }
 
+    void genericOrderClosesAFullItem()
+    {
+        m_db->exec("UPDATE vorda_pcp.tabela_pcp SET data_programacao = NULL; "
+                   "UPDATE vorda_pcp.item_tabela_pcp SET quantidade_produzir = 15, tolerancia = 10; "
+                   "INSERT INTO vorda_pcp.lote_entrada (numero_caixa, data_producao, sequencial_produto, peso, id_tabela_pcp, id_item_tabela_pcp) "
+                   "VALUES ('G1', LOCALTIMESTAMP(0), 501, 6, 41, 42)");
+        TEtiqueta e = request();
+        e.OrdemProducaoGenerica = true;
+        e.qtdEtiquetas = 3;
+        e.pesoLiquido = 5;   // 6 + 5 = 11 within 16.5; 16 within; 21 over: closed, that label goes on
+        run(e);
+        QCOMPARE(boxes().size(), 4);
+        QCOMPARE(scalar("SELECT situacao FROM vorda_pcp.item_tabela_pcp").toString(), QStringLiteral("C"));
+        QVERIFY(messages().isEmpty());
+        run(request());   // the next label meets a closed item
+        QCOMPARE(messages(), QStringList{"Item já concluído!|35|true"});
+    }
+
     void expiryLaterThanNowPasses()
     {
         TEtiqueta e = request();
