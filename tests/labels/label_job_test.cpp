@@ -246,6 +246,25 @@ private slots:
         QVERIFY(boxes().isEmpty());
     }
 
+    void ownConnectionLikeTheStations()
+    {
+        m_db->base().setCompany(1);
+        m_db->layout(22, QStringLiteral("SELECT current_user || ' ' || pkg_vorda.get_empresa() || ' ' || pg_backend_pid() AS q FROM dual"));
+        m_db->fields(22, {QStringLiteral("1¦0¦V¦Q¦~¦~¦0")});
+        TEtiqueta e = request();
+        e.idLayoutImpressao = 22;
+        run(e);
+        QFile f(port());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList job = QString::fromUtf8(f.readAll()).trimmed().split(' ');
+        QCOMPARE(job.size(), 3);
+        const db::Result station = m_db->base().exec("SELECT current_user, pkg_vorda.get_empresa(), pg_backend_pid()");
+        QCOMPARE(job[0], station.value(0, 0).toString());
+        QCOMPARE(job[1], QStringLiteral("1"));
+        QVERIFY(job[2] != station.value(0, 2).toString());
+        QVERIFY(TGeraEtiquetaTesteira::roundTrips() > 0);
+    }
+
     // --- failures and the undo ---------------------------------------------------------------
 
     void printerFailureUndoesTheBox()
