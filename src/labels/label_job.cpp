@@ -996,7 +996,7 @@ void TGeraEtiquetaTesteira::imprime()
                                       "VALUES (:id_lote_entrada, :id_motivo_segunda_via, :estacao)"),
                        {{QStringLiteral("id_lote_entrada"), isNull(e.idLoteEntrada) ? QVariant(0) : e.idLoteEntrada},
                         {QStringLiteral("id_motivo_segunda_via"), isNull(e.idMotivoSegundaVia) ? QVariant(0) : e.idMotivoSegundaVia},
-                        {QStringLiteral("estacao"), e.nomeTerminal.isEmpty() ? QStringLiteral(" ") : e.nomeTerminal}});
+                        {QStringLiteral("estacao"), e.nomeTerminal}});   // unset: null (the empty text)
     }
     const LabelValues values = e.valoresLayout();
     LayoutPrinter printer(dataBaseNameThread, values, *this);
