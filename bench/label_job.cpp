@@ -1,0 +1,194 @@
+// One label job from its start to the label bytes at a file port: checks, box number, box
+// row, shelf slot and a record-and-field layout, on the job's own connection, without the
+// confirmation pause. Reports the median and 99th percentile of a job of one box and the
+// database round trips per box.
+//
+// Needs the test cluster: started here (tests/support/pg_cluster.sh under build/pgtest) when
+// it is not running, and stopped again at the end.
+
+#include "core/settings.h"
+#include "db/data_module.h"
+#include "labels/label_job.h"
+#include "support/test_database.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+using namespace labels;
+
+namespace {
+
+struct Environment {
+    bool startedCluster = false;
+    QTemporaryDir dir;
+    std::unique_ptr<testsupport::TestDatabase> db;
+    std::unique_ptr<station::TDataModule_Library> dm;
+
+    Environment()
+    {
+        qputenv("STATION_CONFIG", dir.filePath("none.ini").toLocal8Bit());
+        qputenv("STATION_PATHS_TEMP", dir.filePath("tmp").toLocal8Bit());
+        qputenv("STATION_DATABASE_ROLE", "vorda_user");
+        qputenv("ClientName", "TERMINALBENCH");
+        station::Settings::reload();
+        try {
+            db = std::make_unique<testsupport::TestDatabase>();
+        } catch (const std::exception &) {
+            cluster(QStringLiteral("start"));
+            startedCluster = true;
+            db = std::make_unique<testsupport::TestDatabase>();
+        }
+        db->ensureLoginRole("bench_etiqueta", "segredo");
+        db->exec(R"(
+            insert into vorda_fis.empresa (codigo_empresa, razao_social, sif) values (1, 'Frigorífico Modelo Ltda', '4567')
+              on conflict do nothing;
+            insert into vorda_ven.produto (sequencial_produto, codigo_produto, descricao) values (501, 1001, 'Picanha');
+            insert into vorda_pcp.linha_producao (id_linha_producao, codigo_empresa, descricao, tipo_processo, codigo_fabrica)
+              values (1, 1, 'Desossa', 'D', 7);
+            insert into vorda_pcp.parametro_lote (id_parametro_lote, codigo_empresa, numero_lote, descricao) values (1, 1, 1, 'Lote');
+            insert into vorda_pcp.tabela_pcp (id_tabela_pcp, id_linha_producao, descricao, data_programacao)
+              values (41, 1, 'OP', LOCALTIMESTAMP(0));
+            insert into vorda_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, quantidade_produzir)
+              values (42, 41, 501, 1000000);
+            insert into vorda_pcp.parametro_numero_etiqueta (id_parametro_numero_etiqueta, codigo_empresa, formato_numero_caixa,
+              imprime_empresa) values (1, 1, '0000000000', 1);
+            insert into vorda_pcp.prateleira values (1, 1, 1, 501);
+            insert into vorda_pcp.item_prateleira (id_item_prateleira, id_prateleira, ordem)
+              select o, 1, o from generate_series(1, 2000) o;
+            insert into vorda_ven.layout_exp (id_layout_exp, descricao, ativo, novo_layout, sql) values
+             (1, 'Registros e campos', 1, 0,
+              'SELECT e.razao_social, CAST(:NUMERO_CAIXA AS varchar) AS numero_caixa, CAST(:PESO AS numeric) AS peso
+                 FROM vorda_fis.empresa e WHERE e.codigo_empresa = 1');
+            insert into vorda_ven.layout_exp_registro (id_layout_exp_registro, id_layout_exp, ordem, fixo) values
+              (11, 1, 1, 0), (12, 1, 2, 0), (13, 1, 3, 0);
+            insert into vorda_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, tipo, conteudo, formato,
+                   tamanho, elimina_espaco_vazio) values
+              (101, 11, 1, 'C', '^XA', NULL, NULL, 1),
+              (102, 12, 1, 'C', '^FO20,25^FD', NULL, NULL, 1), (103, 12, 2, 'V', 'RAZAO_SOCIAL', NULL, 60, 1),
+              (104, 12, 3, 'V', 'NUMERO_CAIXA', NULL, 12, 0), (105, 12, 4, 'V', 'PESO', 'FM99990D000', 10, 1),
+              (106, 13, 1, 'C', '^XZ', NULL, NULL, 1);
+            analyze;
+        )");
+        dm = std::make_unique<station::TDataModule_Library>();
+        dm->Database1().openWith(db->conninfoAs("bench_etiqueta", "segredo"));
+    }
+    ~Environment()
+    {
+        TGeraEtiquetaTesteira::liberaConexao();
+        dm.reset();
+        db.reset();
+        if (startedCluster)
+            cluster(QStringLiteral("stop"));
+    }
+    static void cluster(const QString &command)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList args{QStringLiteral(STATION_SOURCE_DIR "/tests/support/pg_cluster.sh"), command,
+                         QStringLiteral(STATION_PG_STATE)};
+        if (command == QLatin1String("start"))
+            args << QStringLiteral(STATION_SOURCE_DIR "/sql");
+        p.start(QStringLiteral("bash"), args);
+        p.waitForFinished(600000);
+    }
+};
+
+Environment *env = nullptr;
+
+TEtiqueta request(const QString &port)
+{
+    TEtiqueta e;
+    e.geraLoteEntrada = true;
+    e.validaTesteira = true;
+    e.imprimeTesteira = true;
+    e.atualizaPrateleira = true;
+    e.tipoPrateleira = QStringLiteral("P");
+    e.qtdEtiquetas = 1;
+    e.origemProcessoLinha = QStringLiteral("P");
+    e.sequencialProduto = 501;
+    e.codigoProduto = QStringLiteral("1001");
+    e.portaImpressora = port;
+    e.qtdPC = 5;
+    e.validaTara = true;
+    e.tara = 0.5;
+    e.validaPeso = true;
+    e.pesoLiquido = 10.25;
+    e.dataProducao = QDateTime::currentDateTime();
+    e.dataImpressa = e.dataProducao;
+    e.dataValidade = e.dataProducao.addDays(30);
+    e.numeroLote = 1;
+    e.idParametroLote = 1;
+    e.idTabelaPcp = 41;
+    e.idItemTabelaPcp = 42;
+    e.idLinhaProducao = 1;
+    e.codigoEmpresa = 1;
+    e.nomeTerminal = QStringLiteral("TERMINALBENCH");
+    e.idLayoutImpressao = 1;
+    return e;
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+// A job of one box per iteration (the box number is drawn by the job). Argument 0: the whole
+// road; 1: without the label (checks and recording only); 2: without the shelf either.
+void BM_LabelJobOneBox(benchmark::State &state)
+{
+    setConfirmacaoMs(0);
+    TEtiqueta e = request(env->dir.filePath("printer.out"));
+    e.imprimeTesteira = state.range(0) < 1;
+    e.atualizaPrateleira = state.range(0) < 2;
+    TGeraEtiquetaTesteira::CriarEtq(e).Aguardar();   // opens the job connection, prepares
+    const quint64 before = TGeraEtiquetaTesteira::roundTrips();
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        TGeraEtiquetaTesteira::CriarEtq(e).Aguardar();
+        const std::chrono::duration<double> d = std::chrono::steady_clock::now() - t0;
+        state.SetIterationTime(d.count());
+        ms.push_back(d.count() * 1000);
+    }
+    const quint64 after = TGeraEtiquetaTesteira::roundTrips();
+    state.counters["median_ms"] = percentile(ms, 0.5);
+    state.counters["p99_ms"] = percentile(ms, 0.99);
+    state.counters["round_trips/box"] = double(after - before) / double(state.iterations());
+}
+BENCHMARK(BM_LabelJobOneBox)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// A job of ten boxes, per box.
+void BM_LabelJobTenBoxes(benchmark::State &state)
+{
+    setConfirmacaoMs(0);
+    TEtiqueta e = request(env->dir.filePath("printer.out"));
+    e.qtdEtiquetas = 10;
+    const quint64 before = TGeraEtiquetaTesteira::roundTrips();
+    for (auto _ : state)
+        TGeraEtiquetaTesteira::CriarEtq(e).Aguardar();
+    const quint64 after = TGeraEtiquetaTesteira::roundTrips();
+    state.counters["round_trips/box"] = double(after - before) / double(state.iterations() * 10);
+    state.counters["boxes/s"] = benchmark::Counter(double(state.iterations() * 10), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LabelJobTenBoxes)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Environment e;
+    env = &e;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    env = nullptr;
+    return 0;
+}

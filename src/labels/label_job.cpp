@@ -1,0 +1,1049 @@
+// The label job: run, box numbers, checks, recording, undo, printing and the station's panels.
+
+#include "labels/label_job.h"
+
+#include "core/abort.h"
+#include "core/error.h"
+#include "core/prompts.h"
+#include "core/settings.h"
+#include "core/text.h"
+#include "db/connection.h"
+#include "db/db_error.h"
+#include "db/u_vorda.h"
+#include "labels/shelf_storage.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QMetaObject>
+#include <QThread>
+#include <condition_variable>
+#include <exception>
+#include <thread>
+
+namespace labels {
+
+namespace {
+
+const QString kCR = QStringLiteral("\r");
+const QString kConnectionName = QStringLiteral("label_job");
+const QString kFalhaGeral = QStringLiteral("Problemas ao gerar Etiqueta Testeira! ");
+
+std::atomic<int> g_confirmacaoMs{-1};
+
+// The connection the jobs use, kept between runs; touched only under the job lock.
+struct JobConnection {
+    QString key;
+    std::unique_ptr<db::Connection> conn;
+};
+JobConnection &jobConnection()
+{
+    static auto *c = new JobConnection;   // lives until the process ends
+    return *c;
+}
+
+// Guards the pointer for readers outside the job lock (roundTrips).
+std::mutex &jobConnectionMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+QString identityKey(const db::SessionIdentity &id)
+{
+    return id.conninfo + QChar(1) + id.role + QChar(1) + id.company.toString() + QChar(1)
+           + QString::number(id.statementTimeoutMs);
+}
+
+QVariant orNull(double v)
+{
+    return v != 0 ? QVariant(v) : QVariant();
+}
+
+QVariant dateOnly(const QDateTime &dt)
+{
+    return dt.isValid() ? QVariant(QDateTime(dt.date(), QTime(0, 0))) : QVariant();
+}
+
+QVariant dateOnly(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    return dateOnly(v.toDateTime());
+}
+
+bool isNull(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+QString num(double v)
+{
+    return txt::floatToStr(v);
+}
+
+const QString kInsereLoteEntrada = QStringLiteral(
+    "INSERT /*PRG# 4902*/ INTO VORDA_PCP.LOTE_ENTRADA (id_lote_entrada, numero_caixa, data_producao, "
+    "  sequencial_produto, peso, tipo_movimento, especie_movimento, id_parametro_lote, data_validade, quantidade, "
+    "  tipo_embalagem, tara_total, reimpressao, producao, reprocessamento, tara_embalagem, tara_caixa, "
+    "  id_tabela_pcp, id_idioma, id_item_tabela_pcp, data_impressa, data_abate, id_lote_anterior, "
+    "  data_congelamento, sexo, codigo_sif, id_local_producao, id_linha_producao, id_ordem_venda, "
+    "  sequencial_pedido, id_pallet, nome_terminal, peso_padrao_real, ID_PROCESSO, AGRUPARPROCESSO, "
+    "  UTILIZA_PROCESSO_PRODUCAO, QTDE_VARA, ID_RECIPIENTE_INDUSTRIAL, TARA_TOTAL_VARA, PESO_RECIPIENTE, "
+    "  ID_RECEPCAO_ORIGEM, ID_RASTREIO_ORIGEM) "
+    "VALUES (nextval('vorda_pcp.sq_lote_entrada'), :numero_caixa, :data_producao, :sequencial_produto, :peso, "
+    "  :tipo_movimento, :especie_movimento, :id_parametro_lote, :data_validade, :quantidade, :tipo_embalagem, "
+    "  :tara_total, :reimpressao, :producao, :reprocessamento, :tara_embalagem, :tara_caixa, :id_tabela_pcp, "
+    "  :id_idioma, :id_item_tabela_pcp, :data_impressa, :data_abate, :id_lote_anterior, :data_congelamento, "
+    "  :sexo, :codigo_sif, :id_local_producao, :id_linha_producao, :id_ordem_venda, :sequencial_pedido, "
+    "  :id_pallet, :nome_terminal, :peso_padrao_real, :id_processo, :agruparprocesso, "
+    "  :utiliza_processo_producao, :qtde_vara, :id_recipiente_industrial, :tara_total_vara, :peso_recipiente, "
+    "  :id_recepcao_origem, :id_rastreio_origem) "
+    "RETURNING id_lote_entrada");
+
+// The factory code of the line, the company's number format and the next box number, at once.
+const QString kNumeroCaixa = QStringLiteral(
+    "SELECT /*PRG# 4902*/ L.codigo_fabrica, N.formato_numero_caixa, N.imprime_empresa, "
+    "       nextval('VORDA_PCP.SQ_NUMERO_CAIXA') AS numero "
+    "  FROM vorda_pcp.linha_producao L "
+    "  LEFT JOIN vorda_pcp.parametro_numero_etiqueta N ON N.codigo_empresa = L.codigo_empresa "
+    "  LEFT JOIN VORDA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA "
+    " WHERE L.id_linha_producao = :id_linha_producao");
+
+const QString kItemOrdem = QStringLiteral(
+    "SELECT /*PRG# 4902*/ I.situacao, I.quantidade_produzida "
+    "  FROM vorda_pcp.item_tabela_pcp I "
+    "  JOIN vorda_ven.produto P ON P.sequencial_produto = I.sequencial_produto "
+    " WHERE I.id_item_tabela_pcp = :id_item_tabela_pcp AND P.codigo_produto::text = :codigo_produto");
+
+// The server's time and what checks 3, 4 and 11 read, in one round trip.
+const QString kLeituraValidacao = QStringLiteral(
+    "SELECT /*PRG# 4902*/ LOCALTIMESTAMP(0) AS agora, "
+    "       EXISTS (SELECT 1 FROM VORDA_PCP.TABELA_PCP WHERE ID_TABELA_PCP = :id_tabela_pcp) AS ordem, "
+    "       EXISTS (SELECT 1 FROM VORDA_PCP.PARAMETRO_LOTE WHERE NUMERO_LOTE = :numero_lote) AS lote, "
+    "       I.id_item_tabela_pcp IS NOT NULL AS item, I.situacao, I.quantidade_produzida "
+    "  FROM dual "
+    "  LEFT JOIN (vorda_pcp.item_tabela_pcp I JOIN vorda_ven.produto P ON P.sequencial_produto = I.sequencial_produto) "
+    "    ON I.id_item_tabela_pcp = :id_item_tabela_pcp AND P.codigo_produto::text = :codigo_produto");
+
+const QString kSaldoItemGenerico = QStringLiteral(
+    "SELECT /*PRG# 4902*/ count(L.id_lote_entrada) AS caixas, coalesce(sum(L.peso), 0) AS peso, I.situacao, "
+    "       I.quantidade_produzir * (1 + coalesce(I.tolerancia, 0) / 100) AS quantidade_produzir "
+    "  FROM vorda_pcp.item_tabela_pcp I "
+    "  JOIN vorda_pcp.lote_entrada L ON L.id_item_tabela_pcp = I.id_item_tabela_pcp "
+    "                              AND L.sequencial_produto = :sequencial_produto "
+    " WHERE I.id_tabela_pcp = :id_tabela_pcp AND I.id_item_tabela_pcp = :id_item_tabela_pcp "
+    " GROUP BY I.situacao, I.quantidade_produzir, I.tolerancia");
+
+const QString kSituacaoOrdem = QStringLiteral(
+    "SELECT /*PRG# 4902*/ substr(pkg_historico_horas_tabela_pcp.situacao_tabela_pcp(:id_tabela_pcp), 1, 30)");
+
+
+// Check 1: pieces still possible for the order item from the raw material that entered
+// production: E x F - (P + G + C), rounded to 2 decimals.
+const QString kPecasRestantes = QStringLiteral(
+    "WITH item AS ( "
+    "  SELECT /*PRG# 4902*/ I.fator_rastreabilidade_desossa AS f, I.id_ordem_venda, P.id_grupo, T.data_programacao, "
+    "         L.tipo_processo, L.codigo_empresa "
+    "    FROM vorda_pcp.item_tabela_pcp I "
+    "    JOIN vorda_ven.produto P ON P.sequencial_produto = :sequencial_produto "
+    "    JOIN vorda_pcp.tabela_pcp T ON T.id_tabela_pcp = I.id_tabela_pcp "
+    "    JOIN vorda_pcp.linha_producao L ON L.id_linha_producao = T.id_linha_producao "
+    "   WHERE I.id_item_tabela_pcp = :id_item_tabela_pcp), "
+    "entrada AS ( "
+    "  SELECT coalesce(sum(greatest(1, (SELECT count(*) FROM vorda_pcp.grupo_materia_prima G "
+    "                                    WHERE G.id_grupo = (SELECT id_grupo FROM item) "
+    "                                      AND G.sequencial_produto = W.sequencial_produto))), 0) AS n "
+    "    FROM vorda_pec.pesagem_desossa W "
+    "    JOIN vorda_pcp.ordem_producao OP ON OP.id_ordem_producao = W.id_ordem_producao "
+    "    JOIN vorda_pcp.tabela_pcp T ON T.id_tabela_pcp = OP.id_tabela_pcp "
+    "    JOIN vorda_pcp.linha_producao L ON L.id_linha_producao = T.id_linha_producao "
+    "   WHERE OP.id_tabela_pcp = :id_tabela_pcp AND L.tipo_processo = 'D'), "
+    "carcacas AS ( "
+    "  SELECT count(*) * CASE WHEN it.id_ordem_venda IS NULL "
+    "                         THEN (SELECT count(*) FROM vorda_pec.destino_abate D "
+    "                                WHERE D.mercado_interno = 1 AND D.tipo_destino = 'D') "
+    "                         ELSE 1 END AS n "
+    "    FROM item it "
+    "    JOIN vorda_pec.carcaca_pesagem C ON C.codigo_empresa = it.codigo_empresa "
+    "                                    AND C.data_abate::date = it.data_programacao::date "
+    "    LEFT JOIN vorda_ven.ordem_venda OV ON OV.id_ordem_venda = it.id_ordem_venda "
+    "    LEFT JOIN vorda_pec.destino_abate DA ON DA.id_destino_abate = OV.id_destino_abate "
+    "   WHERE it.tipo_processo = 'M' "
+    "     AND (it.id_ordem_venda IS NULL "
+    "          OR (DA.modelo_rastreabilidade = 'N' AND C.resultado_classificacao IN ('EX', 'NR')) "
+    "          OR (DA.modelo_rastreabilidade IN ('S', 'B') AND C.resultado_classificacao = 'EX')) "
+    "   GROUP BY it.id_ordem_venda), "
+    "caixas AS ( "
+    "  SELECT L.sequencial_produto, P.id_grupo, L.quantidade, I.fator_rastreabilidade_desossa AS f "
+    "    FROM vorda_pcp.lote_entrada L "
+    "    JOIN vorda_ven.produto P ON P.sequencial_produto = L.sequencial_produto "
+    "    LEFT JOIN vorda_pcp.item_tabela_pcp I ON I.id_item_tabela_pcp = L.id_item_tabela_pcp "
+    "   WHERE L.id_tabela_pcp = :id_tabela_pcp), "
+    "pecas AS (SELECT coalesce(sum(quantidade), 0) AS n FROM caixas WHERE sequencial_produto = :sequencial_produto), "
+    "grupo AS ( "
+    "  SELECT round(coalesce((SELECT f FROM item), 1) "
+    "               * coalesce(sum(CASE WHEN coalesce(f, 1) = 0 THEN quantidade ELSE quantidade / coalesce(f, 1) END), 0), 2) AS n "
+    "    FROM caixas WHERE sequencial_produto <> :sequencial_produto AND id_grupo = (SELECT id_grupo FROM item)), "
+    "composicao AS ( "
+    "  SELECT coalesce(max(s), 0) AS n FROM ( "
+    "    SELECT sum(C.quantidade) AS s FROM caixas C "
+    "     WHERE C.id_grupo IN (SELECT id_grupo FROM vorda_pcp.familia_composicao_produto "
+    "                           WHERE sequencial_produto = :sequencial_produto) "
+    "     GROUP BY C.sequencial_produto) x), "
+    "composto AS ( "
+    "  SELECT coalesce(sum(C.quantidade), 0) AS n FROM caixas C "
+    "   WHERE C.sequencial_produto IN (SELECT sequencial_produto FROM vorda_pcp.familia_composicao_produto "
+    "                                   WHERE id_grupo = (SELECT id_grupo FROM item))) "
+    "SELECT round(((SELECT n FROM entrada) + coalesce((SELECT sum(n) FROM carcacas), 0)) * coalesce((SELECT f FROM item), 1) "
+    "             - ((SELECT n FROM pecas) + (SELECT n FROM grupo) + (SELECT n FROM composicao) + (SELECT n FROM composto)), 2) "
+    "       AS restante");
+
+// Check 16: the product has a yield parameter.
+const QString kParametroRendimento = QStringLiteral(
+    "SELECT /*PRG# 4902*/ 1 "
+    "  FROM vorda_ven.produto P "
+    "  JOIN vorda_pcp.grupo G ON G.id_grupo = P.id_grupo "
+    "  JOIN vorda_pcp.familia F ON F.id_familia = G.id_familia "
+    "  JOIN vorda_pcp.familia_materia_prima FM ON FM.id_familia = F.id_familia "
+    "  JOIN vorda_mat.material M ON M.codigo_material = FM.codigo_material "
+    "  JOIN vorda_ven.produto PM ON PM.codigo_material = M.codigo_material "
+    " WHERE P.sequencial_produto = :sequencial_produto "
+    " LIMIT 1");
+
+// The balance of a traced raw-material reception.
+const QString kRastreioOrigem = QStringLiteral(
+    "SELECT /*PRG# 4902*/ R.id_recepcao_produto, R.data_recepcao, I.id_recepcao_item_rastreado, P.codigo_unidade_medida, "
+    "       coalesce((SELECT sum(L.peso) FROM vorda_pcp.lote_entrada L "
+    "                  WHERE L.id_rastreio_origem = I.id_recepcao_item_rastreado "
+    "                    AND L.id_item_recepcao_produto IS NOT NULL), 0) AS recepcionado, "
+    "       coalesce((SELECT sum(L.peso) FROM vorda_pcp.lote_entrada L "
+    "                   LEFT JOIN vorda_pcp.parametro_lote PL ON PL.id_parametro_lote = L.id_parametro_lote "
+    "                  WHERE L.id_rastreio_origem = I.id_recepcao_item_rastreado "
+    "                    AND L.id_item_recepcao_produto IS NULL AND L.id_tabela_pcp IS NOT NULL "
+    "                    AND coalesce(PL.retorno_materia_prima, 0) = 0), 0) AS produzido "
+    "  FROM vorda_pcp.recepcao_item_rastreado I "
+    "  JOIN vorda_ven.recepcao_produto R ON R.id_recepcao_produto = I.id_recepcao_produto "
+    "  LEFT JOIN vorda_ven.produto P ON P.sequencial_produto = I.sequencial_produto "
+    " WHERE I.id_recepcao_item_rastreado = :id_recepcao_item_rastreado "
+    "   AND coalesce(I.ignorar_recepcao, 0) = 0");
+
+// Check 19: the largest return balance among the order's production orders (null: none).
+const QString kSaldoRetorno = QStringLiteral(
+    "SELECT /*PRG# 4902*/ max(saldo) FROM ( "
+    "  SELECT sum(W.peso) - coalesce((SELECT sum(R.peso_retorno) FROM vorda_pec.entrada_desossa_retorno R "
+    "                                  WHERE R.id_ordem_producao = OP.id_ordem_producao), 0) AS saldo "
+    "    FROM vorda_pcp.ordem_producao OP "
+    "    JOIN vorda_pec.pesagem_desossa W ON W.id_ordem_producao = OP.id_ordem_producao "
+    "    JOIN vorda_ven.produto PW ON PW.sequencial_produto = W.sequencial_produto "
+    "    JOIN vorda_pcp.tabela_pcp T ON T.id_tabela_pcp = OP.id_tabela_pcp "
+    "    JOIN vorda_pcp.linha_producao LP ON LP.id_linha_producao = T.id_linha_producao "
+    "   WHERE OP.id_tabela_pcp = :id_tabela_pcp "
+    "     AND PW.tipo_peca IN (SELECT PR.tipo_peca_retorno FROM vorda_pcp.parametros_produto_retorno PR "
+    "                           WHERE PR.sequencial_produto = :sequencial_produto "
+    "                             AND PR.codigo_empresa = LP.codigo_empresa) "
+    "   GROUP BY OP.id_ordem_producao) s");
+
+} // namespace
+
+// --- settings, lock, UI thread ----------------------------------------------------------------
+
+TFixCriticalSection &jobLock()
+{
+    static TFixCriticalSection lock;
+    return lock;
+}
+
+int confirmacaoMs()
+{
+    const int forced = g_confirmacaoMs.load();
+    if (forced >= 0)
+        return forced;
+    bool ok = false;
+    const int ms = station::Settings::value(QStringLiteral("labels/confirmation_ms"), QStringLiteral("800")).toInt(&ok);
+    return ok && ms >= 0 ? ms : 800;
+}
+
+void setConfirmacaoMs(int ms)
+{
+    g_confirmacaoMs.store(ms < 0 ? -1 : ms);
+}
+
+void runOnUiThread(const std::function<void()> &f)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || station::isUiThread()) {
+        f();
+        return;
+    }
+    std::exception_ptr error;
+    QMetaObject::invokeMethod(
+        app,
+        [&] {
+            try {
+                f();
+            } catch (...) {
+                error = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (error)
+        std::rethrow_exception(error);
+}
+
+// --- the handle -------------------------------------------------------------------------------
+
+struct LabelJobHandle::State {
+    mutable std::mutex mutex;
+    std::condition_variable ended;
+    bool terminado = false;
+    std::atomic<bool> parar{false};
+};
+
+bool LabelJobHandle::processoTerminado() const
+{
+    if (!m_state)
+        return true;
+    std::lock_guard<std::mutex> g(m_state->mutex);
+    return m_state->terminado;
+}
+
+void LabelJobHandle::Parar()
+{
+    if (m_state && !processoTerminado())
+        m_state->parar.store(true);
+}
+
+void LabelJobHandle::Aguardar() const
+{
+    if (!m_state)
+        return;
+    const bool serve = QCoreApplication::instance() && station::isUiThread();
+    std::unique_lock<std::mutex> lock(m_state->mutex);
+    while (!m_state->terminado) {
+        if (serve) {
+            // The job's UI steps arrive as events: keep serving them while waiting.
+            lock.unlock();
+            // The operator's input waits; the job's message windows take theirs in their own loop.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            lock.lock();
+            m_state->ended.wait_for(lock, std::chrono::milliseconds(5));
+        } else {
+            m_state->ended.wait(lock);
+        }
+    }
+}
+
+// --- the request ------------------------------------------------------------------------------
+
+LabelValues TEtiqueta::valoresLayout() const
+{
+    LabelValues v;
+    v.idLoteEntrada = isNull(idLoteEntradaGerado) ? idLoteEntrada : idLoteEntradaGerado;
+    v.numeroCaixa = numeroCaixa;
+    v.idIdioma = idIdioma;
+    v.dataImpressa = dataImpressa;
+    v.dataProducao = dataProducao;
+    v.dataValidade = dataValidade;
+    v.pesoLiquido = pesoLiquido;
+    v.pesoBruto = pesoBruto;
+    v.numeroLote = numeroLote;
+    v.qtdPC = qtdPC;
+    v.codigoProduto = codigoProduto;
+    v.taraCaixa = taraCaixa;
+    v.taraEmbalagem = taraEmbalagem;
+    v.sequencialProduto = sequencialProduto;
+    v.idLinhaProducao = idLinhaProducao;
+    v.codigoEmpresa = codigoEmpresa;
+    v.codigoCliente = codigoCliente;
+    v.codigoFabricaCodBar = codigoFabricaCodBar;
+    v.codigoProdutoSimilar = codigoProdutoSimilar;
+    v.sequencialProdutoSimilar = sequencialProdutoSimilar;
+    v.idCarcacaPesagem = idCarcacaPesagem;
+    v.cracha = cracha;
+    v.dataAbate = dataAbate;
+    v.idPallet = idPallet;
+    v.idGancheira = idGancheira;
+    v.banda = banda;
+    v.rastreabilidade = rastreabilidade;
+    v.idTabelaPcp = idTabelaPcp;
+    v.idItemTabelaPcp = idItemTabelaPcp;
+    v.portaImpressora = portaImpressora;
+    v.idLayoutImpressao = idLayoutImpressao;
+    v.idLayoutImpressaoSecundaria = idLayoutImpressaoSecundaria;
+    return v;
+}
+
+// --- the job ----------------------------------------------------------------------------------
+
+struct TGeraEtiquetaTesteira::Private {
+    db::SessionIdentity identity;
+    bool primarioEntregue = false;   // the primary label of the current box reached the printer
+};
+
+namespace {
+thread_local TGeraEtiquetaTesteira::Private *t_private = nullptr;
+}
+
+LabelJobHandle TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta &etiqueta, bool criarSuspenso)
+{
+    (void)criarSuspenso;
+    const QString base = etiqueta.dataBaseName.trimmed().isEmpty() ? station::kDataBase : etiqueta.dataBaseName.trimmed();
+    auto identity = db::Connection::named(base).identity();
+    auto state = std::make_shared<LabelJobHandle::State>();
+    LabelJobHandle handle;
+    handle.m_state = state;
+    auto *job = new TGeraEtiquetaTesteira(etiqueta, state);
+    job->dataBaseNameThread = base;
+    std::thread([job, identity]() {
+        Private p;
+        p.identity = identity;
+        t_private = &p;
+        job->run();
+        t_private = nullptr;
+        delete job;   // the job frees itself when its run ends
+    }).detach();
+    return handle;
+}
+
+TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta &e, std::shared_ptr<LabelJobHandle::State> state)
+    : etiqueta(e), m_state(std::move(state))
+{
+}
+
+void TGeraEtiquetaTesteira::liberaConexao()
+{
+    // A running job may be waiting for the UI thread: keep serving it while waiting for the lock.
+    std::unique_lock<std::mutex> lock(jobLock().mutex(), std::defer_lock);
+    const bool serve = QCoreApplication::instance() && station::isUiThread();
+    while (!lock.try_lock()) {
+        if (serve)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::lock_guard<std::mutex> g(jobConnectionMutex());
+    jobConnection().conn.reset();
+    jobConnection().key.clear();
+}
+
+quint64 TGeraEtiquetaTesteira::roundTrips()
+{
+    std::lock_guard<std::mutex> g(jobConnectionMutex());
+    return jobConnection().conn ? jobConnection().conn->roundTrips() : 0;
+}
+
+void TGeraEtiquetaTesteira::run()
+{
+    {
+        std::lock_guard<std::mutex> g(jobLock().mutex());
+        try {
+            Execute();
+        } catch (const station::SilentAbort &) {
+        } catch (const db::DbError &e) {
+            qWarning().noquote() << "label job ended by a database error:" << errorText(e);
+            // A lost connection ends the job with a message: the operator must know that the
+            // labels not produced yet will not come.
+            if (e.sqlState().startsWith(QLatin1String("08"))) {
+                try {
+                    mensagem(kFalhaGeral + kCR + errorText(e), 12);
+                } catch (...) {
+                }
+            }
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "label job ended by an error:" << errorText(e);
+        } catch (...) {
+            qWarning() << "label job ended by an unknown error";
+        }
+    }
+    {
+        std::lock_guard<std::mutex> g(m_state->mutex);
+        m_state->terminado = true;
+    }
+    m_state->ended.notify_all();
+}
+
+void TGeraEtiquetaTesteira::Execute()
+{
+    // The job's own connection, opened like the station's; kept for the next job.
+    JobConnection &jc = jobConnection();
+    const QString key = identityKey(t_private->identity);
+    try {
+        if (!jc.conn || jc.key != key) {
+            {
+                std::lock_guard<std::mutex> g(jobConnectionMutex());
+                jc.conn.reset();
+                jc.key.clear();
+            }
+            auto opened = db::Connection::openLike(kConnectionName, t_private->identity);
+            std::lock_guard<std::mutex> g(jobConnectionMutex());
+            jc.conn = std::move(opened);
+            jc.key = key;
+        }
+    } catch (const std::exception &e) {
+        mensagem(kFalhaGeral + kCR + errorText(e), 12);
+        return;
+    }
+    dataBaseNameThread = kConnectionName;
+
+    IniciaProcesso();
+    for (int k = 1; k <= etiqueta.qtdEtiquetas; ++k) {
+        if (m_state->parar.load())
+            return;
+        if (!labelOne(k))
+            return;
+    }
+}
+
+void TGeraEtiquetaTesteira::IniciaProcesso()
+{
+    etiqueta.iteracaoEtiquetas = 0;
+    const int pedidas = etiqueta.qtdEtiquetas;
+    const QString status = QStringLiteral("Etiquetas : 1 de ") + QString::number(pedidas);
+    ui([&status](LabelJobWindow &w) { w.IniciaStatus(status); });
+    if (etiqueta.qtdEtiquetas <= 0)
+        etiqueta.qtdEtiquetas = 1;
+    const int n = etiqueta.qtdEtiquetas;
+    ui([n](LabelJobWindow &w) { w.IniciaBarraProgresso(n); });
+}
+
+// One label; false when the run ends here.
+bool TGeraEtiquetaTesteira::labelOne(int k)
+{
+    etiqueta.iteracaoEtiquetas = k;
+    m_desfeita = false;
+    t_private->primarioEntregue = false;
+    etiquetaImpressa = false;
+    etiqueta.idLoteEntradaGerado = QVariant();
+    if (etiqueta.numeroCaixa.toUpper() != QLatin1String("ISENTO") && (etiqueta.numeroCaixa.isEmpty() || k > 1))
+        etiqueta.numeroCaixa = GeraNumeroCaixa();
+
+    validouEtq = true;
+    if (etiqueta.validaTesteira) {
+        ValidaEtiqueta();
+        if (etiqueta.etiquetaRetornoMateriaPrima) {
+            etiqueta.pesoRetornoMateriaPrima -= etiqueta.pesoLiquido;
+            etiqueta.qtdeEtiquetaRetorno -= 1;
+            if (!validouEtq)
+                return false;
+        }
+    }
+
+    try {
+        if (validouEtq && etiqueta.geraLoteEntrada) {
+            etiqueta.producao = 1;
+            GravaLoteEntrada();
+        }
+        // Shares only for a box this label recorded (a label that failed its checks has none).
+        if (etiqueta.atualizaLoteAbate == 1 && validouEtq && !isNull(etiqueta.idLoteEntradaGerado))
+            GravaLoteAbate();
+        if (validouEtq && etiqueta.atualizaPrateleira && !AtualizaPrateleira())
+            validouEtq = false;
+        if (validouEtq && etiqueta.imprimeTesteira)
+            imprime();
+    } catch (...) {
+        // Whatever ends the run, a box recorded for this label and not printed is undone.
+        if (!isNull(etiqueta.idLoteEntradaGerado) && !m_desfeita && !t_private->primarioEntregue) {
+            QString motivo = QStringLiteral("03-Etiqueta não impressa");
+            try {
+                throw;
+            } catch (const LayoutNotFound &) {
+                motivo = QStringLiteral("03-Verifique a existência do Layout Informado(")
+                         + idText(etiqueta.idLayoutImpressao) + QStringLiteral(")!");
+            } catch (const station::SilentAbort &) {
+            } catch (const std::exception &e) {
+                motivo = QStringLiteral("03-") + errorText(e);
+            } catch (...) {
+            }
+            try {
+                DesfazEtiqueta(motivo);
+            } catch (const std::exception &e) {
+                qWarning().noquote() << "label job: undo failed:" << errorText(e);
+            }
+        }
+        throw;
+    }
+
+    atualizaPaineis();
+
+    if (validouEtq && (etiquetaImpressa || !etiqueta.imprimeTesteira)) {
+        ui([](LabelJobWindow &w) { try { w.MostraConfirmacao(); } catch (...) {} });
+        const int ms = confirmacaoMs();
+        if (ms > 0)
+            QThread::msleep(ulong(ms));
+        ui([](LabelJobWindow &w) { try { w.OcultaConfirmacao(); } catch (...) {} });
+    }
+    return true;
+}
+
+void TGeraEtiquetaTesteira::atualizaPaineis()
+{
+    const int k = etiqueta.iteracaoEtiquetas;
+    const int n = etiqueta.qtdEtiquetas;
+    ui([](LabelJobWindow &w) { w.AvancaBarraProgresso(); });
+    const QString status = QStringLiteral("Etiquetas Impressas: ") + QString::number(k) + QStringLiteral(" de ") + QString::number(n);
+    ui([&status](LabelJobWindow &w) { w.AtualizaStatus(status); });
+    ui([](LabelJobWindow &w) { try { w.AtualizaRastreabilidade(); } catch (...) {} });
+    ui([](LabelJobWindow &w) { try { w.AtualizaResumo(); } catch (...) {} });
+    bool palletFalhou = false;
+    ui([&palletFalhou](LabelJobWindow &w) {
+        try {
+            w.AtualizaPallet();
+        } catch (...) {
+            palletFalhou = true;
+        }
+    });
+    if (palletFalhou)
+        mensagem(QStringLiteral("Problemas com a impressão da Etiqueta Pallet!"), 20);
+    ui([](LabelJobWindow &w) { try { w.AtualizaSaldoProducao(); } catch (...) {} });
+}
+
+void TGeraEtiquetaTesteira::ui(const std::function<void(LabelJobWindow &)> &step)
+{
+    const std::shared_ptr<LabelJobWindow> w = etiqueta.janela;
+    if (!w)
+        return;
+    runOnUiThread([&] { step(*w); });
+}
+
+void TGeraEtiquetaTesteira::mensagem(const QString &texto, int fonte)
+{
+    mensagemSincronizada = texto;
+    tamanhoFonteMsg = fonte;
+    disparaSomErro = true;
+    station::MostraMensagemPadrao(mensagemSincronizada, tamanhoFonteMsg, disparaSomErro);
+}
+
+void TGeraEtiquetaTesteira::MostraMensagem(const QString &texto, int tamanhoFonte)
+{
+    mensagem(texto, tamanhoFonte);
+}
+
+void TGeraEtiquetaTesteira::falha(const QString &texto, int fonte)
+{
+    validouEtq = false;
+    mensagem(texto, fonte);
+}
+
+// --- box numbers ------------------------------------------------------------------------------
+
+QString TGeraEtiquetaTesteira::GeraNumeroCaixa()
+{
+    try {
+        const db::Result r = db::Connection::named(dataBaseNameThread)
+                                 .execPrepared(kNumeroCaixa, {{QStringLiteral("id_linha_producao"), etiqueta.idLinhaProducao}});
+        if (r.isEmpty())
+            return QString();
+        if (!isNull(r.value(0, 0)))
+            etiqueta.codigoFabricaCodBar = r.value(0, 0).toString();
+        QString formato = r.value(0, 1).toString();
+        if (formato.isEmpty())
+            formato = QStringLiteral("00000000");
+        QString numero = txt::formatFloat(formato, r.value(0, 3).toDouble());
+        if (r.value(0, 2).toInt() == 1)
+            numero += txt::formatFloat(QStringLiteral("000"), r.value(0, 0).toDouble());
+        return numero;
+    } catch (const std::exception &) {
+        return QString();
+    }
+}
+
+// --- checks -----------------------------------------------------------------------------------
+
+void TGeraEtiquetaTesteira::ValidaEtiqueta()
+{
+    db::Connection &c = db::Connection::named(dataBaseNameThread);
+    const TEtiqueta &e = etiqueta;
+    // One round trip for the clock and the look-ups of checks 3, 4 and 11; when it fails,
+    // each is read on its own (with its own error handling).
+    db::Result leitura;
+    bool lido = false;
+    try {
+        leitura = c.execPrepared(kLeituraValidacao, {{QStringLiteral("id_tabela_pcp"), e.idTabelaPcp},
+                                                     {QStringLiteral("numero_lote"), e.numeroLote},
+                                                     {QStringLiteral("id_item_tabela_pcp"), e.idItemTabelaPcp},
+                                                     {QStringLiteral("codigo_produto"), e.codigoProduto.trimmed()}});
+        lido = !leitura.isEmpty();
+    } catch (const std::exception &) {
+    }
+    m_agora = lido ? leitura.value(0, 0).toDateTime() : station::DataHoraServidor(dataBaseNameThread);
+    const bool tendal = e.origemProcessoLinha == QLatin1String("T");
+    const bool retorno = e.etiquetaRetornoMateriaPrima;
+
+    // 1: pieces against the raw material that entered production.
+    if (e.validaPcPrdRastreabilidade) {
+        try {
+            const QVariant v = c.execPrepared(kPecasRestantes, {{QStringLiteral("sequencial_produto"), e.sequencialProduto},
+                                                                {QStringLiteral("id_item_tabela_pcp"), e.idItemTabelaPcp},
+                                                                {QStringLiteral("id_tabela_pcp"), e.idTabelaPcp}})
+                                   .value(0, 0);
+            const double restante = v.toDouble();
+            const double comparada = retorno ? e.qtdEtiquetas : e.qtdPC;
+            if (restante < comparada)
+                falha(QStringLiteral("Rastreabilidade Ativada para esta OP!") + kCR + kCR
+                          + QStringLiteral("Quantidade de Peças informada (") + num(comparada)
+                          + QStringLiteral(") ultrapassou a quantidade restante possível(") + num(restante)
+                          + QStringLiteral(") em Relação a Matéria Prima que Entrou na Produção!"), 18);
+        } catch (const std::exception &) {
+            validouEtq = false;   // a database error fails the label without a message
+        }
+    }
+
+    // 2: factory code on carcass-rail lines.
+    if (tendal && validouEtq && e.imprimeCodigoFabricaCodBar && e.codigoFabricaCodBar.isEmpty())
+        falha(QStringLiteral("É necessário parametrizar o Código de Fábrica no Cadastro de Linhas de Produção! Linha código => ")
+                  + num(e.idLinhaProducao), 20);
+
+    if (!tendal) {
+        const auto existe = [&](const QString &table, const QString &column, const QString &key) {
+            try {
+                return !isNull(station::BuscaValor(table, column, column, key, QString(), dataBaseNameThread));
+            } catch (const std::exception &) {
+                return false;
+            }
+        };
+        if (validouEtq && !(lido ? leitura.value(0, 1).toBool()
+                                 : existe(QStringLiteral("VORDA_PCP.TABELA_PCP"), QStringLiteral("ID_TABELA_PCP"),
+                                          isNull(e.idTabelaPcp) ? QString() : num(e.idTabelaPcp.toDouble()))))
+            falha(QStringLiteral("Ordem de Produção não informada!") + kCR + QStringLiteral("É necessário Informar!"), 24);
+        if (validouEtq && !(lido ? leitura.value(0, 2).toBool()
+                                 : existe(QStringLiteral("VORDA_PCP.PARAMETRO_LOTE"), QStringLiteral("NUMERO_LOTE"), num(e.numeroLote))))
+            falha(QStringLiteral("Informe o Lote!"), 35);
+        if (validouEtq && e.codigoProduto.trimmed().isEmpty())
+            falha(QStringLiteral("Informe o Produto!"), 35);
+        if (validouEtq && e.qtdPC == 0)
+            falha(QStringLiteral("Informe a Quantidade de Peças!"), 35);
+        if (validouEtq && e.validaTara && e.tara < 0)
+            falha(QStringLiteral("Tara inválida, não pode ser negativa!"), 30);
+        if (validouEtq && e.validaPeso && e.pesoLiquido == 0)
+            falha(QStringLiteral("Peso inválido!") + kCR + QStringLiteral("Peso 0(zerado)!"), 30);
+        if (validouEtq && e.validaQtdMinima && e.qtdPC < e.qtdPcMinima)
+            falha(QStringLiteral("Quantidade inferior à quantidade mínima exigida para cada caixa!") + kCR
+                      + QStringLiteral("( Mínimo: ") + QString::number(e.qtdPcMinima) + QStringLiteral(" )"), 20);
+        if (validouEtq && e.validaQtdMaxima && e.qtdPC > e.qtdPcMaxima)
+            falha(QStringLiteral("Quantidade superior à quantidade máxima permitida para cada caixa! ( Máximo: ")
+                      + QString::number(e.qtdPcMaxima) + QStringLiteral(" )"), 20);
+        if (validouEtq) {   // 11: the order item
+            try {
+                QVariant situacaoLida, produzida;
+                bool itemExiste;
+                if (lido) {
+                    itemExiste = leitura.value(0, 3).toBool();
+                    situacaoLida = leitura.value(0, 4);
+                    produzida = leitura.value(0, 5);
+                } else {
+                    const db::Result r = c.execPrepared(kItemOrdem, {{QStringLiteral("id_item_tabela_pcp"), e.idItemTabelaPcp},
+                                                                     {QStringLiteral("codigo_produto"), e.codigoProduto.trimmed()}});
+                    itemExiste = !r.isEmpty();
+                    situacaoLida = r.value(0, 0);
+                    produzida = r.value(0, 1);
+                }
+                if (itemExiste) {
+                    const QString situacao = situacaoLida.toString();
+                    if (situacao == QLatin1String("P"))
+                        falha(QStringLiteral("Item em Pausa!"), 35);
+                    else if (situacao == QLatin1String("C"))
+                        falha(QStringLiteral("Item já concluído!"), 35);
+                    else if (produzida.toDouble() > 0)
+                        falha(QStringLiteral("Operação não permitida! Já existe lançamento de produção manual para este produto ")
+                                  + e.codigoProduto + QStringLiteral(" e OP ") + valueText(e.idTabelaPcp) + QStringLiteral(" !"), 18);
+                }
+            } catch (const std::exception &ex) {
+                falha(errorText(ex), 12);
+            }
+        }
+        if (validouEtq && e.OrdemProducaoGenerica) {   // 12: generic orders close their item when full
+            try {
+                const db::Result r = c.execPrepared(kSaldoItemGenerico, {{QStringLiteral("sequencial_produto"), e.sequencialProduto},
+                                                                         {QStringLiteral("id_tabela_pcp"), e.idTabelaPcp},
+                                                                         {QStringLiteral("id_item_tabela_pcp"), e.idItemTabelaPcp}});
+                if (!r.isEmpty() && r.value(0, 2).toString() == QLatin1String("A")) {
+                    double novo;
+                    if (e.unidadeMedidaProduto == QLatin1String("U"))
+                        novo = r.value(0, 0).toDouble() + (retorno ? e.qtdEtiquetas : 1);
+                    else
+                        novo = r.value(0, 1).toDouble() + (retorno ? e.pesoRetornoMateriaPrima : e.pesoLiquido);
+                    if (r.value(0, 3).toDouble() < novo) {
+                        c.execPrepared(QStringLiteral("UPDATE /*PRG# 4902*/ vorda_pcp.item_tabela_pcp SET situacao = 'C' "
+                                                      " WHERE id_item_tabela_pcp = :id_item_tabela_pcp"),
+                                       {{QStringLiteral("id_item_tabela_pcp"), e.idItemTabelaPcp}});
+                        if (retorno)
+                            falha(QStringLiteral("Peso do retorno Matéria-Prima, ultrapassou o item programado na OP!"), 35);
+                    }
+                }
+            } catch (const std::exception &) {
+            }
+        }
+        if (validouEtq && e.validaPesoMinimoMaximo && (e.pesoLiquido < e.pesoMinimo || e.pesoLiquido > e.pesoMaximo))
+            falha(QStringLiteral("Peso inválido!") + kCR + QStringLiteral("Deve estar entre ")
+                      + txt::formatFloat(QStringLiteral("0.000"), e.pesoMinimo) + QStringLiteral(" Kg e ")
+                      + txt::formatFloat(QStringLiteral("0.000"), e.pesoMaximo) + QStringLiteral(" Kg"), 23);
+    }
+
+    // 14: expiry.
+    if (validouEtq && (!e.dataValidade.isValid() || e.dataValidade < m_agora))
+        falha(QStringLiteral("Data de Validade(") + txt::dateToStr(e.dataValidade.date()) + QStringLiteral(") inválida!!"), 20);
+
+    const auto ordemIniciada = [&] {
+        try {
+            return c.execPrepared(kSituacaoOrdem, {{QStringLiteral("id_tabela_pcp"), e.idTabelaPcp}}).value(0, 0).toString()
+                   == QLatin1String("Iniciada");
+        } catch (const std::exception &) {
+            return true;   // database errors are ignored
+        }
+    };
+    const QString naoIniciada = QStringLiteral("Ordem de Produção não Iniciada pelo Controle de Produção!");
+    // 15
+    if (validouEtq && e.utilizaRendimento && e.origemProcessoLinha == QLatin1String("D") && !ordemIniciada())
+        falha(naoIniciada, 25);
+    // 16: yield parameter.
+    if (validouEtq && e.utilizaRendimento && e.origemProcessoLinha == QLatin1String("D") && e.producao == 1) {
+        try {
+            if (c.execPrepared(kParametroRendimento, {{QStringLiteral("sequencial_produto"), e.sequencialProduto}}).isEmpty())
+                falha(QStringLiteral("Rendimento ativado!!!") + kCR + QStringLiteral("Produto ") + e.codigoProduto.trimmed()
+                          + QStringLiteral(" não possui \"parâmetro de rendimento\" cadastrado.") + kCR
+                          + QStringLiteral("Processo abortado!"), 25);
+        } catch (const std::exception &) {
+        }
+    }
+    // 17: balance of the traced raw-material reception.
+    if (validouEtq && !isNull(e.idRastreioOrigem)) {
+        const TRastreioOrigem r = BuscaRastreioOrigem(e.idRastreioOrigem);
+        if (r.unidadeMedida.toUpper() == QLatin1String("KG")
+            && (retorno ? r.saldoProduzir < e.pesoRetornoMateriaPrima : e.pesoLiquido > r.saldoProduzir)) {
+            const QString f = QStringLiteral("#####0.00");
+            falha(QStringLiteral("Atenção! Saldo a produzir insuficiente! Quantidade recepcionada: ")
+                      + txt::formatFloat(f, r.pesoRecepcionado) + QStringLiteral(" Kg, Quantidade Produzida ")
+                      + txt::formatFloat(f, r.pesoProduzido) + QStringLiteral(" Kg. Ordem de Recebimento ")
+                      + num(r.idOrdemRecebimento) + QStringLiteral(" de ") + txt::dateToStr(r.dataRecebimento.date())
+                      + QStringLiteral(" ID. Rastreio: ") + num(r.idRastreioOrigem), 18);
+        }
+    }
+    // 18
+    if (validouEtq && retorno && !ordemIniciada())
+        falha(naoIniciada, 25);
+    // 19: return balance (also when the label already failed).
+    if (retorno) {
+        try {
+            const QVariant saldo = c.execPrepared(kSaldoRetorno, {{QStringLiteral("id_tabela_pcp"), e.idTabelaPcp},
+                                                                  {QStringLiteral("sequencial_produto"), e.sequencialProduto}})
+                                       .value(0, 0);
+            if (!isNull(saldo) && saldo.toDouble() < e.pesoRetornoMateriaPrima)
+                falha(QStringLiteral("Atenção! Não há saldo para realizar o Retorno de Estoque. Para esta operação é necessário que exista ao menos ")
+                          + txt::formatFloat(QStringLiteral("#,##0.000"), e.pesoRetornoMateriaPrima - saldo.toDouble())
+                          + QStringLiteral("Kg lançados na Entrada da Produção !"), 25);
+        } catch (const std::exception &) {
+        }
+    }
+}
+
+TRastreioOrigem TGeraEtiquetaTesteira::BuscaRastreioOrigem(const QVariant &idRastreio)
+{
+    TRastreioOrigem r;
+    const db::Result q = db::Connection::named(dataBaseNameThread)
+                             .execPrepared(kRastreioOrigem, {{QStringLiteral("id_recepcao_item_rastreado"), idRastreio}});
+    if (q.isEmpty())
+        return r;
+    r.idOrdemRecebimento = q.value(0, 0).toDouble();
+    r.dataRecebimento = q.value(0, 1).toDateTime();
+    r.idRastreioOrigem = q.value(0, 2).toDouble();
+    r.unidadeMedida = q.value(0, 3).toString();
+    r.pesoRecepcionado = q.value(0, 4).toDouble();
+    r.pesoProduzido = q.value(0, 5).toDouble();
+    r.saldoProduzir = r.pesoRecepcionado - r.pesoProduzido;
+    return r;
+}
+
+// --- recording --------------------------------------------------------------------------------
+
+void TGeraEtiquetaTesteira::GravaLoteEntrada()
+{
+    db::Connection &c = db::Connection::named(dataBaseNameThread);
+    const TEtiqueta &e = etiqueta;
+    try {
+        const db::Params p{
+            {QStringLiteral("numero_caixa"), e.numeroCaixa},
+            {QStringLiteral("data_producao"), dateOnly(e.dataProducao)},
+            {QStringLiteral("sequencial_produto"), e.sequencialProduto},
+            {QStringLiteral("peso"), e.pesoLiquido},
+            {QStringLiteral("tipo_movimento"), orNull(e.tipoMovimento)},
+            {QStringLiteral("especie_movimento"), e.especieMovimento},
+            {QStringLiteral("id_parametro_lote"), orNull(e.idParametroLote)},
+            {QStringLiteral("data_validade"), dateOnly(e.dataValidade)},
+            {QStringLiteral("quantidade"), e.qtdPC},
+            {QStringLiteral("tipo_embalagem"), e.tipoEmbalagem},
+            {QStringLiteral("tara_total"), e.tara},
+            {QStringLiteral("reimpressao"), e.reimpressao},
+            {QStringLiteral("producao"), e.producao},
+            {QStringLiteral("reprocessamento"), e.reprocessamento},
+            {QStringLiteral("tara_embalagem"), e.taraEmbalagem},
+            {QStringLiteral("tara_caixa"), e.taraCaixa},
+            {QStringLiteral("id_tabela_pcp"), e.idTabelaPcp},
+            {QStringLiteral("id_idioma"), e.idIdioma},
+            {QStringLiteral("id_item_tabela_pcp"), e.idItemTabelaPcp},
+            {QStringLiteral("data_impressa"), dateOnly(e.dataImpressa)},
+            {QStringLiteral("data_abate"), dateOnly(e.dataAbate)},
+            {QStringLiteral("id_lote_anterior"), e.idLoteAnteriorRep},
+            {QStringLiteral("data_congelamento"), dateOnly(e.dataCongelamento)},
+            {QStringLiteral("sexo"), e.sexo},
+            {QStringLiteral("codigo_sif"), e.codigoSif},
+            {QStringLiteral("id_local_producao"), e.idLocalProducao},
+            {QStringLiteral("id_linha_producao"), orNull(e.idLinhaProducao)},
+            {QStringLiteral("id_ordem_venda"), e.idOrdemVenda},
+            {QStringLiteral("sequencial_pedido"), e.sequencialPedido},
+            {QStringLiteral("id_pallet"), e.idPallet},
+            {QStringLiteral("nome_terminal"), e.nomeTerminal},
+            {QStringLiteral("peso_padrao_real"), orNull(e.pesoPadraoReal)},
+            {QStringLiteral("id_processo"), orNull(e.idProcesso)},
+            {QStringLiteral("agruparprocesso"), e.agruparProcesso},
+            {QStringLiteral("utiliza_processo_producao"), e.utilizaProcessoProducao ? 1 : 0},
+            {QStringLiteral("qtde_vara"), e.qtdeVara},
+            {QStringLiteral("id_recipiente_industrial"), orNull(e.idRecipienteIndustrial)},
+            {QStringLiteral("tara_total_vara"), e.taraTotalVara},
+            {QStringLiteral("peso_recipiente"), e.pesoRecipiente},
+            {QStringLiteral("id_recepcao_origem"), e.idRecepcaoOrigem},
+            {QStringLiteral("id_rastreio_origem"), e.idRastreioOrigem},
+        };
+        etiqueta.idLoteEntradaGerado = c.execPrepared(kInsereLoteEntrada, p).value(0, 0);
+
+        if (e.janela) {
+            bool aberta = false;
+            QList<QVariant> ids;
+            ui([&](LabelJobWindow &w) {
+                aberta = w.etiquetaInternaAberta();
+                if (aberta)
+                    ids = w.idsEtiquetaInterna();
+            });
+            if (aberta) {
+                for (const QVariant &id : ids)
+                    c.execPrepared(QStringLiteral("UPDATE /*PRG# 4902*/ VORDA_PCP.ETIQUETA_INTERNA SET ID_LOTE_ENTRADA = :id_lote_entrada "
+                                                  " WHERE ID_ETIQUETA_INTERNA = :id_etiqueta_interna"),
+                                   {{QStringLiteral("id_lote_entrada"), etiqueta.idLoteEntradaGerado},
+                                    {QStringLiteral("id_etiqueta_interna"), id}});
+                ui([](LabelJobWindow &w) { w.reabreEtiquetaInterna(); });
+            }
+        }
+
+        if (e.geraProducaoAutomatica) {
+            const QString plc = e.PreEtiquetasLeitura + QStringLiteral("%") + txt::formatFloat(QStringLiteral("00"), e.PreEtiquetaQtdePecas)
+                                + QStringLiteral("%") + num(e.pesoLiquido * 1000) + QStringLiteral("g");
+            c.execPrepared(QStringLiteral(
+                               "INSERT /*PRG# 4902*/ INTO VORDA_PCP.PRODUCAO_AUTOMATICA (id_producao_automatica, id_linha_producao, "
+                               "  id_pre_etiqueta, id_lote_entrada, data_producao, data_criacao, usuario_criacao, string_plc, "
+                               "  mensagem_erro, id_tabela_pcp, origem_automatica) "
+                               "VALUES (nextval('vorda_pcp.sq_producao_automatica'), :id_linha_producao, :id_pre_etiqueta, "
+                               "  :id_lote_entrada, :data_producao, LOCALTIMESTAMP(0), upper(session_user), :string_plc, "
+                               "  'Gerado Lote Entrada (Saída de Produção)', :id_tabela_pcp, 0)"),
+                           {{QStringLiteral("id_linha_producao"), orNull(e.idLinhaProducao)},
+                            {QStringLiteral("id_pre_etiqueta"), e.PreEtiquetaID},
+                            {QStringLiteral("id_lote_entrada"), etiqueta.idLoteEntradaGerado},
+                            {QStringLiteral("data_producao"), e.dataProducao.isValid() ? QVariant(e.dataProducao) : QVariant()},
+                            {QStringLiteral("string_plc"), plc},
+                            {QStringLiteral("id_tabela_pcp"), e.idTabelaPcp}});
+        }
+    } catch (const std::exception &ex) {
+        const QString m = kFalhaGeral + kCR + errorText(ex);
+        mensagem(m, 12);
+        DesfazEtiqueta(QStringLiteral("05-") + m);
+        station::Abort();
+    }
+}
+
+// Every box of the job records the request's shares: each label of a request is a box with
+// the request's pieces, so each box comes from the same slaughter lots.
+void TGeraEtiquetaTesteira::GravaLoteAbate()
+{
+    db::Connection &c = db::Connection::named(dataBaseNameThread);
+    try {
+        for (const TLoteAbate &l : etiqueta.listaLoteAbate)
+            c.execPrepared(QStringLiteral(
+                               "INSERT /*PRG# 4902*/ INTO VORDA_PCP.LOTE_ENTRADA_LOTE_ABATE "
+                               "  (id_lote_entrada_lote_abate, id_lote_entrada, id_lote_abate, quantidade_peca) "
+                               "VALUES (nextval('VORDA_PCP.SQ_LOTE_ENTRADA_LOTE_ABATE'), :id_lote_entrada, :id_lote_abate, "
+                               "  coalesce(:quantidade_peca::integer, 0)) "
+                               "ON CONFLICT (id_lote_entrada, id_lote_abate) DO UPDATE "
+                               "  SET quantidade_peca = VORDA_PCP.LOTE_ENTRADA_LOTE_ABATE.quantidade_peca + EXCLUDED.quantidade_peca"),
+                           {{QStringLiteral("id_lote_entrada"), etiqueta.idLoteEntradaGerado},
+                            {QStringLiteral("id_lote_abate"), l.idLoteAbate},
+                            {QStringLiteral("quantidade_peca"), l.quantidadePeca}});
+    } catch (const std::exception &ex) {
+        const QString m = kFalhaGeral + kCR + errorText(ex);
+        mensagem(m, 12);
+        DesfazEtiqueta(QStringLiteral("06-") + m);
+        station::Abort();
+    }
+}
+
+bool TGeraEtiquetaTesteira::AtualizaPrateleira()
+{
+    try {
+        ColocaNaPrateleira(dataBaseNameThread, etiqueta.tipoPrateleira, etiqueta.sequencialProduto, etiqueta.numeroCaixa);
+        return true;
+    } catch (const std::exception &ex) {
+        DesfazEtiqueta(QStringLiteral("01-") + errorText(ex));
+        return false;
+    }
+}
+
+// --- printing ---------------------------------------------------------------------------------
+
+void TGeraEtiquetaTesteira::imprime()
+{
+    db::Connection &c = db::Connection::named(dataBaseNameThread);
+    const TEtiqueta &e = etiqueta;
+    if (e.seta2ViaImpressa) {
+        c.execPrepared(QStringLiteral("UPDATE /*PRG# 4902*/ VORDA_PCP.LOTE_ENTRADA SET segunda_via = 1 WHERE numero_caixa = :numero_caixa"),
+                       {{QStringLiteral("numero_caixa"), e.numeroCaixa}});
+        c.execPrepared(QStringLiteral("INSERT /*PRG# 4902*/ INTO VORDA_PCP.SEGUNDA_VIA (ID_LOTE_ENTRADA, ID_MOTIVO_SEGUNDA_VIA, ESTACAO) "
+                                      "VALUES (:id_lote_entrada, :id_motivo_segunda_via, :estacao)"),
+                       {{QStringLiteral("id_lote_entrada"), isNull(e.idLoteEntrada) ? QVariant(0) : e.idLoteEntrada},
+                        {QStringLiteral("id_motivo_segunda_via"), isNull(e.idMotivoSegundaVia) ? QVariant(0) : e.idMotivoSegundaVia},
+                        {QStringLiteral("estacao"), e.nomeTerminal}});   // unset: null (the empty text)
+    }
+    const LabelValues values = e.valoresLayout();
+    LayoutPrinter printer(dataBaseNameThread, values, *this);
+    bool ok = printer.ImprimeLayout(false);
+    Impressaodll = printer.Impressaodll;
+    if (ok) {
+        t_private->primarioEntregue = true;
+        ok = printer.ImprimeLayout(true);
+    }
+    etiquetaImpressa = printer.etiquetaImpressa;
+    // A layout that failed without undoing its box (a template layout) is undone here.
+    if (!t_private->primarioEntregue && !isNull(etiqueta.idLoteEntradaGerado) && !m_desfeita)
+        DesfazEtiqueta(QStringLiteral("04-Falha na impressão"));
+    if (!ok && e.seta2ViaImpressa)
+        c.execPrepared(QStringLiteral("UPDATE /*PRG# 4902*/ VORDA_PCP.LOTE_ENTRADA SET segunda_via = 0 WHERE numero_caixa = :numero_caixa"),
+                       {{QStringLiteral("numero_caixa"), e.numeroCaixa}});
+}
+
+// --- undo -------------------------------------------------------------------------------------
+
+void TGeraEtiquetaTesteira::DesfazEtiqueta(const QString &motivo)
+{
+    if (m_desfeita)
+        return;
+    // The primary label of this box is already at the printer: the box stays with its label.
+    if (t_private && t_private->primarioEntregue) {
+        qWarning().noquote() << "label job: box" << etiqueta.numeroCaixa << "keeps its printed label;" << motivo;
+        return;
+    }
+    m_desfeita = true;
+    const bool gravada = etiqueta.geraLoteEntrada && !isNull(etiqueta.idLoteEntradaGerado);
+    if (!etiqueta.atualizaPrateleira && !gravada)
+        return;
+    db::Connection &c = db::Connection::named(dataBaseNameThread);
+    db::Transaction tx(c);
+    if (etiqueta.atualizaPrateleira && !isNull(etiqueta.idLoteEntradaGerado))
+        LiberaPrateleira(dataBaseNameThread, etiqueta.idLoteEntradaGerado);
+    if (gravada) {
+        // The package variables live only inside this transaction.
+        c.execPrepared(QStringLiteral("SELECT /*PRG# 4902*/ set_config('pkg_lote_entrada.v_cancelando_impressao', '1', true), "
+                                      "       set_config('pkg_lote_entrada.v_motivo_nao_impressao', :motivo, true)"),
+                       {{QStringLiteral("motivo"), motivo}});
+        c.execPrepared(QStringLiteral("DELETE /*PRG# 4902*/ FROM VORDA_PCP.LOTE_ENTRADA WHERE id_lote_entrada = :id_lote_entrada"),
+                       {{QStringLiteral("id_lote_entrada"), etiqueta.idLoteEntradaGerado}});
+        c.execPrepared(QStringLiteral("SELECT /*PRG# 4902*/ set_config('pkg_lote_entrada.v_cancelando_impressao', '0', true)"));
+    }
+    tx.commit();
+}
+
+} // namespace labels

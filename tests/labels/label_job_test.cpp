@@ -1,0 +1,862 @@
+// The label job against a real database and a file printer port: box numbers, checks,
+// recording, undo with its audit reason, stops, one job at a time, waits on the UI thread,
+// and shelf placement (also from several connections at once).
+
+#include "core/prompts.h"
+#include "core/settings.h"
+#include "db/connection.h"
+#include "db/u_vorda.h"
+#include "label_fixture.h"
+#include "labels/label_job.h"
+#include "labels/shelf_storage.h"
+#include "support/scripted_prompts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTest>
+#include <functional>
+#include <thread>
+
+using namespace labels;
+
+namespace {
+
+// The station's window objects as the job sees them: records every step (UI thread only)
+// and the label text at the port when the confirmation shows.
+struct RecordingWindow : LabelJobWindow {
+    QString port;
+    QStringList steps;
+    QStringList printed;
+    QStringList statuses;
+    bool offUiThread = false;
+    int resumos = 0;
+    std::function<void(int)> afterLabel;   // runs in AtualizaResumo with the label count
+
+    void check()
+    {
+        if (!station::isUiThread())
+            offUiThread = true;
+    }
+    void IniciaStatus(const QString &t) override { check(); statuses << t; }
+    void IniciaBarraProgresso(int n) override { check(); steps << QStringLiteral("max %1").arg(n); }
+    void AvancaBarraProgresso() override { check(); steps << QStringLiteral("+1"); }
+    void AtualizaStatus(const QString &t) override { check(); statuses << t; }
+    void AtualizaResumo() override
+    {
+        check();
+        ++resumos;
+        if (afterLabel)
+            afterLabel(resumos);
+    }
+    void MostraConfirmacao() override
+    {
+        check();
+        QFile f(port);
+        printed << (f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).trimmed() : QStringLiteral("<none>"));
+        steps << QStringLiteral("ok");
+    }
+};
+
+} // namespace
+
+class LabelJobTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<labeltest::LabelDatabase> m_db;
+    std::unique_ptr<testsupport::ScriptedPrompts> m_prompts;
+    QTemporaryDir m_dir;
+
+    QString port() const { return m_dir.filePath("printer.out"); }
+
+    QVariant scalar(const QString &sql) { return m_db->scalar(sql); }
+    QStringList column(const QString &sql)
+    {
+        QStringList out;
+        const db::Result r = m_db->base().exec(sql);
+        for (int i = 0; i < r.rowCount(); ++i)
+            out << r.value(i, 0).toString();
+        return out;
+    }
+
+    void seed()
+    {
+        m_db->exec(QStringLiteral(
+            "INSERT INTO vorda_ven.produto (sequencial_produto, codigo_produto, descricao) VALUES (501, 1001, 'Picanha'); "
+            "INSERT INTO vorda_pcp.linha_producao (id_linha_producao, codigo_empresa, descricao, tipo_processo, codigo_fabrica) "
+            "  VALUES (1, 1, 'Desossa', 'D', 7); "
+            "INSERT INTO vorda_pcp.parametro_lote (id_parametro_lote, codigo_empresa, numero_lote, descricao) VALUES (1, 1, 1, 'Lote'); "
+            "INSERT INTO vorda_pcp.tabela_pcp (id_tabela_pcp, id_linha_producao, descricao, data_programacao) "
+            "  VALUES (41, 1, 'OP', LOCALTIMESTAMP(0)); "
+            "INSERT INTO vorda_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, quantidade_produzir) "
+            "  VALUES (42, 41, 501, 1000); "
+            "INSERT INTO vorda_pcp.parametro_numero_etiqueta (id_parametro_numero_etiqueta, codigo_empresa, formato_numero_caixa, imprime_empresa) "
+            "  VALUES (1, 1, NULL, 0);"));
+        m_db->layout(20, QStringLiteral("SELECT :NUMERO_CAIXA AS caixa FROM dual"));
+        m_db->fields(20, {QStringLiteral("1¦0¦C¦CX ¦~¦~¦0"), QStringLiteral("1¦0¦V¦CAIXA¦~¦~¦0")});
+    }
+
+    TEtiqueta request(const std::shared_ptr<RecordingWindow> &w = {})
+    {
+        TEtiqueta e;
+        e.janela = w;
+        if (w)
+            w->port = port();
+        e.geraLoteEntrada = true;
+        e.validaTesteira = true;
+        e.imprimeTesteira = true;
+        e.qtdEtiquetas = 1;
+        e.origemProcessoLinha = QStringLiteral("P");
+        e.operacaoProcessoTela = QStringLiteral("PR");
+        e.sequencialProduto = 501;
+        e.codigoProduto = QStringLiteral("1001");
+        e.unidadeMedidaProduto = QStringLiteral("K");
+        e.portaImpressora = port();
+        e.qtdPC = 5;
+        e.validaTara = true;
+        e.tara = 0.5;
+        e.validaPeso = true;
+        e.pesoLiquido = 10.25;
+        e.pesoBruto = 10.75;
+        e.dataProducao = QDateTime::currentDateTime();
+        e.dataImpressa = QDateTime::currentDateTime();
+        e.dataValidade = QDateTime::currentDateTime().addDays(30);
+        e.numeroCaixa = QStringLiteral("000000123");
+        e.numeroLote = 1;
+        e.idParametroLote = 1;
+        e.idTabelaPcp = 41;
+        e.idItemTabelaPcp = 42;
+        e.idLinhaProducao = 1;
+        e.codigoEmpresa = 1;
+        e.nomeTerminal = QStringLiteral("TERMINALTESTE");
+        e.idLayoutImpressao = 20;
+        return e;
+    }
+
+    // Runs one job to its end with the UI thread waiting for it.
+    LabelJobHandle run(const TEtiqueta &e)
+    {
+        LabelJobHandle h = TGeraEtiquetaTesteira::CriarEtq(e);
+        h.Aguardar();
+        return h;
+    }
+
+    QStringList boxes() { return column("SELECT numero_caixa FROM vorda_pcp.lote_entrada ORDER BY id_lote_entrada"); }
+    QStringList audit() { return column("SELECT motivo FROM vorda_pcp.lote_entrada_exclusao ORDER BY 1"); }
+    QStringList messages()
+    {
+        QStringList out;
+        for (const station::Prompt &p : m_prompts->ofStyle(station::PromptStyle::StandardMessage))
+            out << QStringLiteral("%1|%2|%3").arg(p.text).arg(p.fontSize).arg(p.sound ? "true" : "false");
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("STATION_CONFIG", m_dir.filePath("none.ini").toLocal8Bit());
+        qputenv("STATION_PATHS_TEMP", m_dir.filePath("tmp").toLocal8Bit());
+        station::Settings::reload();
+        QCOMPARE(confirmacaoMs(), 800);
+        setConfirmacaoMs(1);
+    }
+    void init()
+    {
+        m_db = std::make_unique<labeltest::LabelDatabase>();
+        m_prompts = std::make_unique<testsupport::ScriptedPrompts>();
+        seed();
+        QFile::remove(port());
+    }
+    void cleanup()
+    {
+        TGeraEtiquetaTesteira::liberaConexao();
+        m_prompts.reset();
+        m_db.reset();
+    }
+    void cleanupTestCase() { setConfirmacaoMs(-1); }
+
+    void lockHasItsOwnCacheLine()
+    {
+        QCOMPARE(alignof(TFixCriticalSection), size_t(64));
+        QCOMPARE(sizeof(TFixCriticalSection) % 64, size_t(0));
+        QCOMPARE(quintptr(&jobLock()) % 64, quintptr(0));
+    }
+
+    // --- box numbers and the label road -----------------------------------------------------
+
+    void boxNumbers_data()
+    {
+        QTest::addColumn<int>("qtd");
+        QTest::addColumn<QString>("numero");
+        QTest::addColumn<QString>("formato");   // "~": null
+        QTest::addColumn<int>("imprimeEmpresa");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("lastStatus");
+        const QStringList five{"000000123", "00000001", "00000002", "00000003", "00000004"};
+        QTest::newRow("one label") << 1 << "000000123" << "~" << 0 << QStringList{"000000123"} << "Etiquetas Impressas: 1 de 1";
+        QTest::newRow("three labels") << 3 << "000000123" << "~" << 0 << five.mid(0, 3) << "Etiquetas Impressas: 3 de 3";
+        QTest::newRow("five labels") << 5 << "000000123" << "" << 0 << five << "Etiquetas Impressas: 5 de 5";
+        QTest::newRow("none asked is one") << 0 << "000000123" << "~" << 0 << QStringList{"000000123"} << "Etiquetas Impressas: 1 de 1";
+        QTest::newRow("no number: drawn, with factory code")
+            << 2 << "" << "000000" << 1 << QStringList{"000001007", "000002007"} << "Etiquetas Impressas: 2 de 2";
+    }
+    void boxNumbers()
+    {
+        QFETCH(int, qtd);
+        QFETCH(QString, numero);
+        QFETCH(QString, formato);
+        QFETCH(int, imprimeEmpresa);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, lastStatus);
+        m_db->exec(QStringLiteral("UPDATE vorda_pcp.parametro_numero_etiqueta SET formato_numero_caixa = %1, imprime_empresa = %2")
+                       .arg(formato == "~" ? QStringLiteral("NULL") : labeltest::lit(formato)).arg(imprimeEmpresa));
+        auto w = std::make_shared<RecordingWindow>();
+        TEtiqueta e = request(w);
+        e.qtdEtiquetas = qtd;
+        e.numeroCaixa = numero;
+        const LabelJobHandle h = run(e);
+
+        QVERIFY(h.processoTerminado());
+        QCOMPARE(boxes(), expected);
+        QStringList labels;
+        for (const QString &b : expected)
+            labels << QStringLiteral("CX ") + b;
+        QCOMPARE(w->printed, labels);
+        QCOMPARE(w->statuses.first(), QStringLiteral("Etiquetas : 1 de %1").arg(qtd));
+        QCOMPARE(w->statuses.last(), lastStatus);
+        QCOMPARE(w->steps.count(QStringLiteral("+1")), expected.size());
+        QVERIFY(!w->offUiThread);
+        QVERIFY(audit().isEmpty());
+        QVERIFY2(messages().isEmpty(), qPrintable(messages().join('\n')));
+        // Every box row carries the request's values.
+        QCOMPARE(scalar("SELECT count(*) FROM vorda_pcp.lote_entrada WHERE peso = 10.25 AND quantidade = 5 AND producao = 1 "
+                        "AND id_tabela_pcp = 41 AND nome_terminal = 'TERMINALTESTE' AND tara_total = 0.5").toInt(),
+                 expected.size());
+    }
+
+    void exemptBoxNumberDrawsNone()
+    {
+        auto w = std::make_shared<RecordingWindow>();
+        TEtiqueta e = request(w);
+        e.geraLoteEntrada = false;
+        e.qtdEtiquetas = 2;
+        e.numeroCaixa = QStringLiteral("Isento");
+        run(e);
+        QCOMPARE(w->printed, (QStringList{"CX Isento", "CX Isento"}));
+        QCOMPARE(scalar("SELECT nextval('vorda_pcp.sq_numero_caixa')").toInt(), 1);
+        QVERIFY(boxes().isEmpty());
+    }
+
+    void ownConnectionLikeTheStations()
+    {
+        m_db->base().setCompany(1);
+        m_db->layout(22, QStringLiteral("SELECT current_user || ' ' || pkg_vorda.get_empresa() || ' ' || pg_backend_pid() AS q FROM dual"));
+        m_db->fields(22, {QStringLiteral("1¦0¦V¦Q¦~¦~¦0")});
+        TEtiqueta e = request();
+        e.idLayoutImpressao = 22;
+        run(e);
+        QFile f(port());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList job = QString::fromUtf8(f.readAll()).trimmed().split(' ');
+        QCOMPARE(job.size(), 3);
+        const db::Result station = m_db->base().exec("SELECT current_user, pkg_vorda.get_empresa(), pg_backend_pid()");
+        QCOMPARE(job[0], station.value(0, 0).toString());
+        QCOMPARE(job[1], QStringLiteral("1"));
+        QVERIFY(job[2] != station.value(0, 2).toString());
+        QVERIFY(TGeraEtiquetaTesteira::roundTrips() > 0);
+    }
+
+    // --- failures and the undo ---------------------------------------------------------------
+
+    void printerFailureUndoesTheBox()
+    {
+        m_db->exec("INSERT INTO vorda_pcp.prateleira VALUES (1, 1, 1, 501); "
+                   "INSERT INTO vorda_pcp.item_prateleira (id_item_prateleira, id_prateleira, ordem) VALUES (1, 1, 1), (2, 1, 2)");
+        auto w = std::make_shared<RecordingWindow>();
+        TEtiqueta e = request(w);
+        e.portaImpressora = m_dir.filePath("missing/lp0");
+        e.atualizaPrateleira = true;
+        e.tipoPrateleira = QStringLiteral("P");
+        e.qtdEtiquetas = 2;
+        run(e);
+        QVERIFY(boxes().isEmpty());
+        QCOMPARE(audit(), (QStringList{"04-Falha na impressão", "04-Falha na impressão"}));
+        QCOMPARE(column("SELECT numero_caixa || ':' || cancelando_impressao FROM vorda_pcp.lote_entrada_exclusao ORDER BY 1"),
+                 (QStringList{"00000001:1", "000000123:1"}));
+        QCOMPARE(scalar("SELECT count(*) FROM vorda_pcp.item_prateleira WHERE id_lote_entrada IS NOT NULL").toInt(), 0);
+        QVERIFY(w->printed.isEmpty());
+        QCOMPARE(w->steps.count(QStringLiteral("+1")), 2);   // counted, the job goes on
+        // The package variables do not outlive the undo.
+        m_db->exec("INSERT INTO vorda_pcp.lote_entrada (numero_caixa, data_producao, sequencial_produto, peso, id_tabela_pcp) "
+                   "VALUES ('X1', LOCALTIMESTAMP(0), 501, 1, 41)");
+        m_db->base().exec("DELETE FROM vorda_pcp.lote_entrada WHERE numero_caixa = 'X1'");
+        QCOMPARE(scalar("SELECT coalesce(motivo, '<null>') || cancelando_impressao FROM vorda_pcp.lote_entrada_exclusao WHERE numero_caixa = 'X1'").toString(),
+                 QStringLiteral("<null>0"));
+    }
+
+    void recordingFailures_data()
+    {
+        QTest::addColumn<bool>("shares");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("box row") << false << "05-";
+        QTest::newRow("slaughter-lot shares") << true << "06-";
+    }
+    void recordingFailures()
+    {
+        QFETCH(bool, shares);
+        QFETCH(QString, reason);
+        auto w = std::make_shared<RecordingWindow>();
+        TEtiqueta e = request(w);
+        e.qtdEtiquetas = 3;
+        if (shares) {
+            e.atualizaLoteAbate = 1;
+            e.listaLoteAbate = {TLoteAbate{9999, 5}};   // no such slaughter lot
+        } else {
+            e.idParametroLote = 9999;   // no such lot parameter
+        }
+        run(e);
+        QVERIFY(boxes().isEmpty());
+        QVERIFY(w->printed.isEmpty());
+        QCOMPARE(w->steps.count(QStringLiteral("+1")), 0);   // the run ended at label 1
+        const QStringList m = messages();
+        QCOMPARE(m.size(), 1);
+        QVERIFY2(m[0].startsWith(QStringLiteral("Problemas ao gerar Etiqueta Testeira! \r")) && m[0].endsWith("|12|true"), qPrintable(m[0]));
+        if (shares) {
+            const QStringList a = audit();
+            QCOMPARE(a.size(), 1);
+            QVERIFY2(a[0].startsWith(reason + QStringLiteral("Problemas ao gerar Etiqueta Testeira! \r")), qPrintable(a[0]));
+        } else {
+            QVERIFY(audit().isEmpty());   // nothing was recorded
+        }
+    }
+
+    void failingCheckInTheMiddle()
+    {
+        auto w = std::make_shared<RecordingWindow>();
+        TEtiqueta e = request(w);
+        e.qtdEtiquetas = 5;
+        w->afterLabel = [this](int k) {
+            if (k == 1)
+                m_db->exec("UPDATE vorda_pcp.item_tabela_pcp SET situacao = 'P'");
+            if (k == 2)
+                m_db->exec("UPDATE vorda_pcp.item_tabela_pcp SET situacao = 'A'");
+        };
+        run(e);
+        QCOMPARE(boxes(), (QStringList{"000000123", "00000002", "00000003", "00000004"}));
+        QCOMPARE(messages(), QStringList{"Item em Pausa!|35|true"});
+        QCOMPARE(w->steps.count(QStringLiteral("+1")), 5);
+        QCOMPARE(w->steps.count(QStringLiteral("ok")), 4);
+        QCOMPARE(w->statuses.last(), QStringLiteral("Etiquetas Impressas: 5 de 5"));
+    }
+
+    void checks_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("order") << "order" << "Ordem de Produção não informada!\rÉ necessário Informar!|24|true";
+        QTest::newRow("lot") << "lot" << "Informe o Lote!|35|true";
+        QTest::newRow("product") << "product" << "Informe o Produto!|35|true";
+        QTest::newRow("pieces") << "pieces" << "Informe a Quantidade de Peças!|35|true";
+        QTest::newRow("tare") << "tare" << "Tara inválida, não pode ser negativa!|30|true";
+        QTest::newRow("weight") << "weight" << "Peso inválido!\rPeso 0(zerado)!|30|true";
+        QTest::newRow("minimum") << "minimum" << "Quantidade inferior à quantidade mínima exigida para cada caixa!\r( Mínimo: 6 )|20|true";
+        QTest::newRow("maximum") << "maximum" << "Quantidade superior à quantidade máxima permitida para cada caixa! ( Máximo: 4 )|20|true";
+        QTest::newRow("closed item") << "closed" << "Item já concluído!|35|true";
+        QTest::newRow("manual production") << "manual"
+            << "Operação não permitida! Já existe lançamento de produção manual para este produto 1001 e OP 41 !|18|true";
+        QTest::newRow("range") << "range" << "Peso inválido!\rDeve estar entre 11.000 Kg e 12.500 Kg|23|true";
+        QTest::newRow("expired a second ago") << "expired" << "";   // message checked by prefix
+        QTest::newRow("rail line skips 3-13") << "rail" << "";
+        QTest::newRow("rail line factory code") << "railcode"
+            << "É necessário parametrizar o Código de Fábrica no Cadastro de Linhas de Produção! Linha código => 1|20|true";
+        QTest::newRow("order not started") << "started" << "Ordem de Produção não Iniciada pelo Controle de Produção!|25|true";
+    }
+    void checks()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, message);
+        TEtiqueta e = request();
+        if (change == "order") e.idTabelaPcp = 77;
+        if (change == "lot") e.numeroLote = 5;
+        if (change == "product") e.codigoProduto = QStringLiteral(" ");
+        if (change == "pieces") e.qtdPC = 0;
+        if (change == "tare") e.tara = -0.001;
+        if (change == "weight") e.pesoLiquido = 0;
+        if (change == "minimum") { e.validaQtdMinima = true; e.qtdPcMinima = 6; }
+        if (change == "maximum") { e.validaQtdMaxima = true; e.qtdPcMaxima = 4; }
+        if (change == "closed") m_db->exec("UPDATE vorda_pcp.item_tabela_pcp SET situacao = 'C'");
+        if (change == "manual") m_db->exec("UPDATE vorda_pcp.item_tabela_pcp SET quantidade_produzida = 1");
+        if (change == "range") { e.validaPesoMinimoMaximo = true; e.pesoMinimo = 11; e.pesoMaximo = 12.5; }
+        if (change == "expired")
+            e.dataValidade = station::DataHoraServidor(station::kDataBase).addSecs(-1);
+        if (change == "rail" || change == "railcode") {
+            e.origemProcessoLinha = QStringLiteral("T");
+            e.qtdPC = 0;
+            e.numeroLote = 5;
+            e.tara = -1;
+            e.validaTesteira = true;
+            e.geraLoteEntrada = false;
+            if (change == "railcode")
+                e.imprimeCodigoFabricaCodBar = true;
+            e.codigoFabricaCodBar.clear();
+        }
+        if (change == "started") {
+            e.utilizaRendimento = true;
+            e.origemProcessoLinha = QStringLiteral("D");
+        }
+        run(e);
+        const QStringList m = messages();
+        if (change == "expired") {
+            QCOMPARE(m.size(), 1);
+            QVERIFY2(m[0].startsWith("Data de Validade(") && m[0].endsWith(") inválida!!|20|true"), qPrintable(m[0]));
+        } else if (message.isEmpty()) {
+            QVERIFY2(m.isEmpty(), qPrintable(m.join('\n')));
+        } else {
+            QCOMPARE(m, QStringList{message});
+        }
+        const bool passes = message.isEmpty() && change != "expired";
+        QCOMPARE(boxes().size(), passes && e.geraLoteEntrada ? 1 : 0);
+        QCOMPARE(QFile::exists(port()), passes);
+    }
+
+    void returnLabelFailureEndsTheJob()
+    {
+        auto w = std::make_shared<RecordingWindow>();
+        TEtiqueta e = request(w);
+        e.etiquetaRetornoMateriaPrima = true;
+        e.qtdEtiquetas = 3;
+        e.qtdeEtiquetaRetorno = 3;
+        e.pesoRetornoMateriaPrima = 30;
+        e.qtdPC = 1;
+        run(e);   // the order was never started: check 18
+        QCOMPARE(messages(), QStringList{"Ordem de Produção não Iniciada pelo Controle de Produção!|25|true"});
+        QVERIFY(boxes().isEmpty());
+        QCOMPARE(w->steps.count(QStringLiteral("+1")), 0);
+    }
+
+    void returnBalance()
+    {
+        m_db->exec("INSERT INTO vorda_ven.produto (sequencial_produto, codigo_produto, descricao, tipo_peca) VALUES (502, 1002, 'Osso', 'OSSO'); "
+                   "INSERT INTO vorda_pcp.parametros_produto_retorno VALUES (1, 1, 501, 'OSSO'); "
+                   "INSERT INTO vorda_pcp.ordem_producao (id_ordem_producao, id_tabela_pcp) VALUES (1, 41), (2, 41); "
+                   "INSERT INTO vorda_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, sequencial_produto, peso) "
+                   "  VALUES (1, 1, 502, 3), (2, 1, 502, 4), (3, 2, 502, 2); "
+                   "INSERT INTO vorda_pec.entrada_desossa_retorno (id_ordem_producao, peso_retorno) VALUES (1, 2); "
+                   "INSERT INTO vorda_pcp.historico_horas_tabela_pcp (id_tabela_pcp, situacao) VALUES (41, 'A')");
+        TEtiqueta e = request();
+        e.etiquetaRetornoMateriaPrima = true;
+        e.pesoRetornoMateriaPrima = 30;   // balances: order 1: 7 - 2 = 5, order 2: 2
+        e.qtdPC = 1;
+        run(e);
+        QCOMPARE(messages(), QStringList{"Atenção! Não há saldo para realizar o Retorno de Estoque. Para esta operação é necessário "
+                                         "que exista ao menos 25.000Kg lançados na Entrada da Produção !|25|true"});
+        QVERIFY(boxes().isEmpty());
+        m_prompts->clear();
+        e.pesoRetornoMateriaPrima = 5;
+        run(e);
+        QVERIFY2(messages().isEmpty(), qPrintable(messages().join('\n')));
+        QCOMPARE(boxes().size(), 1);
+    }
+
+    void tracedReceptionBalance()
+    {
+        m_db->exec("INSERT INTO vorda_ven.recepcao_produto (id_recepcao_produto, codigo_empresa, data_recepcao) VALUES (3, 1, '2026-01-02'); "
+                   "INSERT INTO vorda_pcp.recepcao_item_rastreado (id_recepcao_item_rastreado, id_recepcao_produto, sequencial_produto) "
+                   "  VALUES (4, 3, 501); "
+                   "INSERT INTO vorda_pcp.lote_entrada (numero_caixa, data_producao, sequencial_produto, peso, id_tabela_pcp, "
+                   "  id_rastreio_origem, id_item_recepcao_produto) VALUES ('R1', LOCALTIMESTAMP(0), 501, 18, 41, 4, 1), "
+                   "  ('R2', LOCALTIMESTAMP(0), 501, 8.5, 41, 4, NULL)");
+        TEtiqueta e = request();
+        e.idRastreioOrigem = 4;
+        e.pesoLiquido = 9.6;   // balance 18 - 8.5 = 9.5
+        run(e);
+        QCOMPARE(messages(), QStringList{"Atenção! Saldo a produzir insuficiente! Quantidade recepcionada: 18.00 Kg, Quantidade "
+                                         "Produzida 8.50 Kg. Ordem de Recebimento 3 de 02/01/2026 ID. Rastreio: 4|18|true"});
+        m_prompts->clear();
+        e.pesoLiquido = 9.5;
+        run(e);
+        QVERIFY(messages().isEmpty());
+        QCOMPARE(boxes().size(), 3);
+    }
+
+    void pieceTraceability_data()
+    {
+        QTest::addColumn<int>("weighings");
+        QTest::addColumn<QString>("factor");
+        QTest::addColumn<int>("pieces");
+        QTest::addColumn<QString>("remaining");   // empty: passes
+        QTest::newRow("no raw material") << 0 << "NULL" << 5 << "0";
+        QTest::newRow("three weighings, factor 2") << 3 << "2" << 6 << "";
+        QTest::newRow("one piece too many") << 3 << "2" << 7 << "6";
+    }
+    void pieceTraceability()
+    {
+        QFETCH(int, weighings);
+        QFETCH(QString, factor);
+        QFETCH(int, pieces);
+        QFETCH(QString, remaining);
+        m_db->exec("INSERT INTO vorda_ven.produto (sequencial_produto, codigo_produto, descricao) VALUES (502, 1002, 'Dianteiro'); "
+                   "INSERT INTO vorda_pcp.ordem_producao (id_ordem_producao, id_tabela_pcp) VALUES (1, 41); "
+                   "UPDATE vorda_pcp.item_tabela_pcp SET fator_rastreabilidade_desossa = " + factor);
+        for (int i = 1; i <= weighings; ++i)
+            m_db->exec(QStringLiteral("INSERT INTO vorda_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, sequencial_produto, peso) "
+                                      "VALUES (%1, 1, 502, 20)").arg(i));
+        TEtiqueta e = request();
+        e.validaPcPrdRastreabilidade = true;
+        e.qtdPC = pieces;
+        run(e);
+        if (remaining.isEmpty()) {
+            QVERIFY2(messages().isEmpty(), qPrintable(messages().join('\n')));
+            QCOMPARE(boxes().size(), 1);
+        } else {
+            QCOMPARE(messages(), QStringList{QStringLiteral("Rastreabilidade Ativada para esta OP!\r\rQuantidade de Peças informada (%1) "
+                                                            "ultrapassou a quantidade restante possível(%2) em Relação a Matéria Prima "
+                                                            "que Entrou na Produção!|18|true").arg(pieces).arg(remaining)});
+            QVERIFY(boxes().isEmpty());
+        }
+    }
+
+    void automatedProductionAndInternalLabels()
+    {
+        m_db->exec("INSERT INTO vorda_pcp.pre_etiqueta (id_pre_etiqueta, sequencial_produto, pecas) VALUES (7, 501, 5); "
+                   "INSERT INTO vorda_pcp.etiqueta_interna (id_etiqueta_interna, codigo_barra) VALUES "
+                   "  (1, '1234567890123456789012'), (2, '1234567890123456789013'), (3, '1234567890123456789014')");
+        struct InternalLabels : RecordingWindow {
+            int reopened = 0;
+            bool etiquetaInternaAberta() override { return true; }
+            QList<QVariant> idsEtiquetaInterna() override { return {1, 2}; }
+            void reabreEtiquetaInterna() override { ++reopened; }
+        };
+        auto w = std::make_shared<InternalLabels>();
+        TEtiqueta e = request(w);
+        e.geraProducaoAutomatica = true;
+        e.PreEtiquetaID = 7;
+        e.PreEtiquetasLeitura = QStringLiteral("ABC1234");
+        e.PreEtiquetaQtdePecas = 5;
+        run(e);
+        const QString box = scalar("SELECT id_lote_entrada FROM vorda_pcp.lote_entrada").toString();
+        QCOMPARE(scalar("SELECT string_agg(coalesce(id_lote_entrada::text, '-'), ',' ORDER BY id_etiqueta_interna) FROM vorda_pcp.etiqueta_interna").toString(),
+                 box + ',' + box + ",-");
+        QCOMPARE(w->reopened, 1);
+        QCOMPARE(scalar("SELECT string_plc || '|' || mensagem_erro || '|' || id_lote_entrada || '|' || id_pre_etiqueta "
+                        "FROM vorda_pcp.producao_automatica").toString(),
+                 "ABC1234%05%10250g|Gerado Lote Entrada (Saída de Produção)|" + box + "|7");
+    }
+
+    void slaughterLotSharesOfEveryBox()
+    {
+        m_db->exec("INSERT INTO vorda_pec.lote_abate (id_lote_abate, numero_lote, sequencia, data_abate) VALUES (61, 1, 1, LOCALTIMESTAMP(0)), (62, 1, 2, LOCALTIMESTAMP(0))");
+        TEtiqueta e = request();
+        e.qtdEtiquetas = 2;
+        e.atualizaLoteAbate = 1;
+        e.listaLoteAbate = {TLoteAbate{61, 3}, TLoteAbate{62, 2}, TLoteAbate{61, 1}};
+        run(e);
+        QCOMPARE(column("SELECT l.numero_caixa || ':' || a.id_lote_abate || '=' || a.quantidade_peca FROM vorda_pcp.lote_entrada_lote_abate a "
+                        "JOIN vorda_pcp.lote_entrada l USING (id_lote_entrada) ORDER BY 1"),
+                 (QStringList{"00000001:61=4", "00000001:62=2", "000000123:61=4", "000000123:62=2"}));
+    }
+
+    void genericOrderClosesAFullItem()
+    {
+        m_db->exec("UPDATE vorda_pcp.tabela_pcp SET data_programacao = NULL; "
+                   "UPDATE vorda_pcp.item_tabela_pcp SET quantidade_produzir = 15, tolerancia = 10; "
+                   "INSERT INTO vorda_pcp.lote_entrada (numero_caixa, data_producao, sequencial_produto, peso, id_tabela_pcp, id_item_tabela_pcp) "
+                   "VALUES ('G1', LOCALTIMESTAMP(0), 501, 6, 41, 42)");
+        TEtiqueta e = request();
+        e.OrdemProducaoGenerica = true;
+        e.qtdEtiquetas = 3;
+        e.pesoLiquido = 5;   // 6 + 5 = 11 within 16.5; 16 within; 21 over: closed, that label goes on
+        run(e);
+        QCOMPARE(boxes().size(), 4);
+        QCOMPARE(scalar("SELECT situacao FROM vorda_pcp.item_tabela_pcp").toString(), QStringLiteral("C"));
+        QVERIFY(messages().isEmpty());
+        run(request());   // the next label meets a closed item
+        QCOMPARE(messages(), QStringList{"Item já concluído!|35|true"});
+    }
+
+    void expiryLaterThanNowPasses()
+    {
+        TEtiqueta e = request();
+        e.dataValidade = station::DataHoraServidor(station::kDataBase).addSecs(3600);
+        run(e);
+        QVERIFY(messages().isEmpty());
+        QCOMPARE(boxes().size(), 1);
+    }
+
+    void secondCopyWhoseSecondaryLayoutFails()
+    {
+        run(request());
+        QCOMPARE(boxes().size(), 1);
+        const QVariant id = scalar("SELECT id_lote_entrada FROM vorda_pcp.lote_entrada");
+        m_db->layout(21, QStringLiteral("SELECT 1 AS x FROM dual WHERE 1 = 0"));   // no rows
+        m_db->fields(21, {QStringLiteral("1¦0¦V¦X¦~¦~¦0")});
+        TEtiqueta e = request();
+        e.geraLoteEntrada = false;
+        e.validaTesteira = false;
+        e.seta2ViaImpressa = true;
+        e.idLoteEntrada = id;
+        e.idMotivoSegundaVia = 1;
+        e.idLayoutImpressaoSecundaria = 21;
+        QFile::remove(port());
+        run(e);
+        QVERIFY(QFile::exists(port()));   // the primary layout went out
+        QCOMPARE(scalar("SELECT segunda_via FROM vorda_pcp.lote_entrada").toInt(), 0);
+        QCOMPARE(scalar("SELECT count(*) FROM vorda_pcp.segunda_via WHERE id_lote_entrada = " + id.toString()).toInt(), 1);
+        QCOMPARE(boxes().size(), 1);
+        QVERIFY(audit().isEmpty());
+    }
+
+    void newBoxKeepsItsPrintedPrimaryLabel()
+    {
+        // The secondary layout fails after the primary label reached the printer: the box
+        // stays with the label that is out there.
+        m_db->layout(21, QStringLiteral("SELECT 1 AS x FROM dual WHERE 1 = 0"));
+        m_db->fields(21, {QStringLiteral("1¦0¦V¦X¦~¦~¦0")});
+        TEtiqueta e = request();
+        e.idLayoutImpressaoSecundaria = 21;
+        run(e);
+        QVERIFY(QFile::exists(port()));
+        QCOMPARE(boxes().size(), 1);
+        QVERIFY(audit().isEmpty());
+    }
+
+    void missingLayoutUndoesTheBox()
+    {
+        auto w = std::make_shared<RecordingWindow>();
+        TEtiqueta e = request(w);
+        e.idLayoutImpressao = 404;
+        e.qtdEtiquetas = 3;
+        run(e);
+        QCOMPARE(messages(), QStringList{"Verifique a existência do Layout Informado(404)!|20|true"});
+        QVERIFY(boxes().isEmpty());
+        QCOMPARE(audit(), QStringList{"03-Verifique a existência do Layout Informado(404)!"});
+        QCOMPARE(w->steps.count(QStringLiteral("+1")), 0);   // the run ended
+    }
+
+    // --- stop, wait and one job at a time -----------------------------------------------------
+
+    void stopDuringLabelTwo()
+    {
+        auto w = std::make_shared<RecordingWindow>();
+        TEtiqueta e = request(w);
+        e.qtdEtiquetas = 5;
+        LabelJobHandle h;
+        w->afterLabel = [&h](int k) {
+            if (k == 2)
+                h.Parar();
+        };
+        h = TGeraEtiquetaTesteira::CriarEtq(e);
+        h.Aguardar();
+        QVERIFY(h.processoTerminado());
+        QCOMPARE(boxes().size(), 2);
+        QCOMPARE(w->printed.size(), 2);   // label 2 went through all its steps
+        QCOMPARE(w->statuses.last(), QStringLiteral("Etiquetas Impressas: 2 de 5"));
+    }
+
+    void endedJobStopAndWaitReturnAtOnce()
+    {
+        LabelJobHandle none;
+        QVERIFY(none.processoTerminado());
+        none.Parar();
+        none.Aguardar();
+        LabelJobHandle h = run(request());
+        QVERIFY(h.processoTerminado());
+        h.Parar();
+        h.Aguardar();
+        QVERIFY(h.processoTerminado());
+        QCOMPARE(boxes().size(), 1);
+    }
+
+    void jobsRunOneAfterTheOther()
+    {
+        auto a = std::make_shared<RecordingWindow>();
+        auto b = std::make_shared<RecordingWindow>();
+        QStringList order;
+        a->afterLabel = [&order](int k) { order << QStringLiteral("a%1").arg(k); };
+        b->afterLabel = [&order](int k) { order << QStringLiteral("b%1").arg(k); };
+        TEtiqueta ea = request(a);
+        ea.qtdEtiquetas = 3;
+        TEtiqueta eb = request(b);
+        eb.numeroCaixa = QStringLiteral("000000999");
+        eb.qtdEtiquetas = 2;
+
+        jobLock().Enter();   // a job of another window holds the lock
+        LabelJobHandle ha = TGeraEtiquetaTesteira::CriarEtq(ea);
+        LabelJobHandle hb = TGeraEtiquetaTesteira::CriarEtq(eb);
+        QTest::qWait(100);
+        QVERIFY(!ha.processoTerminado());
+        QVERIFY(a->statuses.isEmpty() && b->statuses.isEmpty());   // not even started
+        QVERIFY(boxes().isEmpty());
+        jobLock().Leave();
+        ha.Aguardar();
+        hb.Aguardar();
+        QCOMPARE(boxes().size(), 5);
+        QVERIFY2(order == (QStringList{"a1", "a2", "a3", "b1", "b2"}) || order == (QStringList{"b1", "b2", "a1", "a2", "a3"}),
+                 qPrintable(order.join(',')));
+    }
+
+    void uiThreadWaitServesAMessage()
+    {
+        TEtiqueta e = request(std::make_shared<RecordingWindow>());
+        e.qtdPC = 0;
+        LabelJobHandle h = TGeraEtiquetaTesteira::CriarEtq(e);
+        h.Aguardar();   // would hang if the wait did not serve the message
+        QCOMPARE(messages(), QStringList{"Informe a Quantidade de Peças!|35|true"});
+    }
+
+    void lostDatabaseEndsTheJobWithAMessage()
+    {
+        TEtiqueta e = request();
+        e.qtdEtiquetas = 3;
+        auto w = std::make_shared<RecordingWindow>();
+        e.janela = w;
+        w->port = port();
+        w->afterLabel = [this](int k) {
+            if (k == 1)
+                m_db->exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                           "WHERE datname = current_database() AND pid <> pg_backend_pid() AND application_name <> 'x' "
+                           "AND pid NOT IN (SELECT pg_backend_pid())");
+        };
+        run(e);
+        try {
+            m_db->base().exec("SELECT 1");   // the station's connection was lost too
+        } catch (const std::exception &) {
+        }
+        // Whatever happened after the loss, no label left without its committed box.
+        QVERIFY(w->printed.size() >= 1);
+        QCOMPARE(boxes().size(), w->printed.size());
+    }
+
+    // --- shelves ------------------------------------------------------------------------------
+
+    void shelfDecision_data()
+    {
+        QTest::addColumn<QString>("origem");
+        QTest::addColumn<bool>("producao");
+        QTest::addColumn<bool>("miudos");
+        QTest::addColumn<QString>("setup");   // "own", "full", "none"
+        QTest::addColumn<bool>("controla");
+        QTest::addColumn<QString>("tipo");
+        QTest::newRow("own shelves with room") << "D" << true << false << "own" << true << "P";
+        QTest::newRow("own shelves full") << "E" << true << false << "full" << true << "A";
+        QTest::newRow("no own shelves") << "D" << true << false << "none" << false << "x";
+        QTest::newRow("offal line on") << "M" << false << true << "own" << true << "P";
+        QTest::newRow("deboning line off") << "D" << false << true << "own" << false << "x";
+        QTest::newRow("rail line never") << "T" << true << true << "own" << false << "x";
+    }
+    void shelfDecision()
+    {
+        QFETCH(QString, origem);
+        QFETCH(bool, producao);
+        QFETCH(bool, miudos);
+        QFETCH(QString, setup);
+        QFETCH(bool, controla);
+        QFETCH(QString, tipo);
+        m_db->exec("INSERT INTO vorda_pcp.prateleira VALUES (9, 1, 9, NULL); "
+                   "INSERT INTO vorda_pcp.item_prateleira (id_item_prateleira, id_prateleira, ordem) VALUES (90, 9, 1)");
+        if (setup != "none")
+            m_db->exec("INSERT INTO vorda_pcp.prateleira VALUES (1, 1, 1, 501); "
+                       "INSERT INTO vorda_pcp.item_prateleira (id_item_prateleira, id_prateleira, ordem) VALUES (1, 1, 1)");
+        if (setup == "full") {
+            run(request());
+            m_db->exec("UPDATE vorda_pcp.item_prateleira SET id_lote_entrada = (SELECT id_lote_entrada FROM vorda_pcp.lote_entrada) WHERE id_item_prateleira = 1");
+        }
+        const ShelfDecision d = VerificaPrateleira(station::kDataBase, origem, producao, miudos, QStringLiteral("1001"), QStringLiteral("x"));
+        QCOMPARE(d.controlaPrateleira, controla);
+        QCOMPARE(d.tipoPrateleira, tipo);
+    }
+
+    void shelfFillingOrder()
+    {
+        // Aisles 1 and 2 each have a shelf number 3 (one group) with ordem 1..2; aisle 1 also
+        // has shelf 4 with ordem 1..3. Last slots: group 3 -> id 22, group 4 -> id 13.
+        m_db->exec("INSERT INTO vorda_pcp.prateleira VALUES (1, 1, 3, 501), (2, 2, 3, 501), (3, 1, 4, 501); "
+                   "INSERT INTO vorda_pcp.item_prateleira (id_item_prateleira, id_prateleira, ordem) VALUES "
+                   " (1, 1, 1), (2, 1, 2), (21, 2, 1), (22, 2, 2), (11, 3, 1), (12, 3, 2), (13, 3, 3)");
+        auto w = std::make_shared<RecordingWindow>();
+        TEtiqueta e = request(w);
+        e.atualizaPrateleira = true;
+        e.tipoPrateleira = QStringLiteral("P");
+        e.qtdEtiquetas = 7;
+        run(e);
+        // Sequential: each box takes the next ordem after the highest taken one, the first such
+        // slot by aisle and shelf number (1, then 2, then 13), until a group's last slot is
+        // taken (13 closes group 4); then refill: the lowest free ordem of each group with room,
+        // the first by aisle and shelf number (11 before 21, then 12 before 21, then 21, 22).
+        const QString taken = column("SELECT i.id_item_prateleira FROM vorda_pcp.item_prateleira i "
+                                     "JOIN vorda_pcp.lote_entrada l USING (id_lote_entrada) ORDER BY l.id_lote_entrada").join(',');
+        QCOMPARE(taken, QStringLiteral("1,2,13,11,12,21,22"));
+        // A reversal frees slot 21; the next box refills it (group 3 is the first with room).
+        m_db->exec("UPDATE vorda_pcp.item_prateleira SET id_lote_entrada = NULL WHERE id_item_prateleira = 21");
+        TEtiqueta next = request();
+        next.numeroCaixa = QStringLiteral("000000777");
+        next.atualizaPrateleira = true;
+        next.tipoPrateleira = QStringLiteral("P");
+        run(next);
+        QCOMPARE(scalar("SELECT l.numero_caixa FROM vorda_pcp.item_prateleira i JOIN vorda_pcp.lote_entrada l USING (id_lote_entrada) "
+                        "WHERE i.id_item_prateleira = 21").toString(), QStringLiteral("000000777"));
+        // Everything full: the box is recorded and printed without a slot.
+        TEtiqueta more = request();
+        more.numeroCaixa = QStringLiteral("000000778");
+        more.atualizaPrateleira = true;
+        more.tipoPrateleira = QStringLiteral("P");
+        run(more);
+        QVERIFY(boxes().contains("000000778"));
+        QCOMPARE(scalar("SELECT count(*) FROM vorda_pcp.item_prateleira WHERE id_lote_entrada IS NULL").toInt(), 0);
+    }
+
+    void generalShelvesAndFailedLabels()
+    {
+        m_db->exec("INSERT INTO vorda_pcp.prateleira VALUES (5, 1, 5, NULL); "
+                   "INSERT INTO vorda_pcp.item_prateleira (id_item_prateleira, id_prateleira, ordem) VALUES (51, 5, 1), (52, 5, 2)");
+        TEtiqueta e = request();
+        e.atualizaPrateleira = true;
+        e.tipoPrateleira = QStringLiteral("A");
+        run(e);
+        QCOMPARE(scalar("SELECT count(*) FROM vorda_pcp.item_prateleira WHERE id_item_prateleira = 51 AND id_lote_entrada IS NOT NULL").toInt(), 1);
+        TEtiqueta bad = request();
+        bad.numeroCaixa = QStringLiteral("000000200");
+        bad.atualizaPrateleira = true;
+        bad.tipoPrateleira = QStringLiteral("A");
+        bad.qtdPC = 0;   // fails its checks: no slot
+        run(bad);
+        QCOMPARE(scalar("SELECT count(*) FROM vorda_pcp.item_prateleira WHERE id_lote_entrada IS NOT NULL").toInt(), 1);
+    }
+
+    void concurrentPlacementsNeverShareASlot()
+    {
+        m_db->exec("INSERT INTO vorda_pcp.prateleira VALUES (1, 1, 1, 501), (2, 2, 1, 501); "
+                   "INSERT INTO vorda_pcp.item_prateleira (id_item_prateleira, id_prateleira, ordem) "
+                   "SELECT p * 100 + o, p, (p - 1) * 20 + o FROM generate_series(1, 2) p, generate_series(1, 20) o");
+        const db::SessionIdentity id = m_db->base().identity();
+        constexpr int kThreads = 3;
+        constexpr int kBoxes = 13;   // 39 boxes for 40 slots
+        std::vector<std::thread> threads;
+        std::atomic<int> failures{0};
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                try {
+                    auto c = db::Connection::openLike(QStringLiteral("shelf_%1").arg(t), id);
+                    for (int i = 0; i < kBoxes; ++i) {
+                        const QString numero = c->exec("SELECT to_char(nextval('vorda_pcp.sq_numero_caixa'), 'FM00000000')").value(0, 0).toString();
+                        c->exec("INSERT INTO vorda_pcp.lote_entrada (numero_caixa, data_producao, sequencial_produto, peso, id_tabela_pcp) "
+                                "VALUES (:n, LOCALTIMESTAMP(0), 501, 1, 41)", {{"n", numero}});
+                        if (ColocaNaPrateleira(c->name(), QStringLiteral("P"), 501, numero) == 0)
+                            ++failures;
+                    }
+                } catch (const std::exception &e) {
+                    qWarning() << e.what();
+                    failures += 1000;
+                }
+            });
+        for (auto &t : threads)
+            t.join();
+        QCOMPARE(failures.load(), 0);   // every box found a slot
+        QCOMPARE(scalar("SELECT count(*) FROM vorda_pcp.lote_entrada").toInt(), kThreads * kBoxes);
+        QCOMPARE(scalar("SELECT count(DISTINCT numero_caixa) FROM vorda_pcp.lote_entrada").toInt(), kThreads * kBoxes);
+        QCOMPARE(scalar("SELECT count(DISTINCT id_lote_entrada) FROM vorda_pcp.item_prateleira").toInt(), kThreads * kBoxes);
+        QCOMPARE(scalar("SELECT count(*) FROM vorda_pcp.item_prateleira WHERE id_lote_entrada IS NOT NULL").toInt(), kThreads * kBoxes);
+    }
+};
+
+QTEST_GUILESS_MAIN(LabelJobTest)
+#include "label_job_test.moc"
