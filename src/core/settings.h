@@ -18,6 +18,10 @@
 //   sounds/error, sounds/ok   WAV files (default Erro.wav / Ok.wav in the data folder)
 //   sounds/player         command that plays a WAV file (default aplay or paplay when present)
 //   ports/COMn, ports/LPTn    device path of a port name (defaults /dev/ttyS<n-1>, /dev/usb/lp<n-1>)
+//   ports/PRN             device of the "PRN" printer port (default the LPT1 device)
+//   printer/write_timeout_ms  how long a printer device or print queue may keep a label
+//                         waiting (default 10000)
+//   labels/confirmation_ms    the label job's confirmation flash per label (default 800)
 //   paths/temp            the station's private temporary folder (see tempDir)
 //   paths/data            folder of sound and translation files (default the executable's)
 //
