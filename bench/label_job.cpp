@@ -3,17 +3,12 @@
 // confirmation pause. Reports the median and 99th percentile of a job of one box and the
 // database round trips per box.
 //
-// Needs the test cluster: started here (tests/support/pg_cluster.sh under build/pgtest) when
-// it is not running, and stopped again at the end.
+// Needs the test cluster: started here when it is not running (bench_database.h).
 
-#include "core/settings.h"
-#include "db/data_module.h"
+#include "bench_database.h"
 #include "labels/label_job.h"
-#include "support/test_database.h"
 
 #include <QCoreApplication>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -24,28 +19,7 @@ using namespace labels;
 
 namespace {
 
-struct Environment {
-    bool startedCluster = false;
-    QTemporaryDir dir;
-    std::unique_ptr<testsupport::TestDatabase> db;
-    std::unique_ptr<station::TDataModule_Library> dm;
-
-    Environment()
-    {
-        qputenv("STATION_CONFIG", dir.filePath("none.ini").toLocal8Bit());
-        qputenv("STATION_PATHS_TEMP", dir.filePath("tmp").toLocal8Bit());
-        qputenv("STATION_DATABASE_ROLE", "vorda_user");
-        qputenv("ClientName", "TERMINALBENCH");
-        station::Settings::reload();
-        try {
-            db = std::make_unique<testsupport::TestDatabase>();
-        } catch (const std::exception &) {
-            cluster(QStringLiteral("start"));
-            startedCluster = true;
-            db = std::make_unique<testsupport::TestDatabase>();
-        }
-        db->ensureLoginRole("bench_etiqueta", "segredo");
-        db->exec(R"(
+const char *const kFixture = R"(
             insert into vorda_fis.empresa (codigo_empresa, razao_social, sif) values (1, 'Frigorífico Modelo Ltda', '4567')
               on conflict do nothing;
             insert into vorda_ven.produto (sequencial_produto, codigo_produto, descricao) values (501, 1001, 'Picanha');
@@ -74,29 +48,11 @@ struct Environment {
               (104, 12, 3, 'V', 'NUMERO_CAIXA', NULL, 12, 0), (105, 12, 4, 'V', 'PESO', 'FM99990D000', 10, 1),
               (106, 13, 1, 'C', '^XZ', NULL, NULL, 1);
             analyze;
-        )");
-        dm = std::make_unique<station::TDataModule_Library>();
-        dm->Database1().openWith(db->conninfoAs("bench_etiqueta", "segredo"));
-    }
-    ~Environment()
-    {
-        TGeraEtiquetaTesteira::liberaConexao();
-        dm.reset();
-        db.reset();
-        if (startedCluster)
-            cluster(QStringLiteral("stop"));
-    }
-    static void cluster(const QString &command)
-    {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QStringList args{QStringLiteral(STATION_SOURCE_DIR "/tests/support/pg_cluster.sh"), command,
-                         QStringLiteral(STATION_PG_STATE)};
-        if (command == QLatin1String("start"))
-            args << QStringLiteral(STATION_SOURCE_DIR "/sql");
-        p.start(QStringLiteral("bash"), args);
-        p.waitForFinished(600000);
-    }
+        )";
+
+struct Environment : BenchDatabase {
+    Environment() : BenchDatabase(kFixture) {}
+    ~Environment() { TGeraEtiquetaTesteira::liberaConexao(); }
 };
 
 Environment *env = nullptr;

@@ -3,19 +3,14 @@
 // own work of a template label without the database (filling the text and writing the port).
 // The database benchmarks report the statements (round trips) per label.
 //
-// Needs the test cluster: started here (tests/support/pg_cluster.sh under build/pgtest) when
-// it is not running, and stopped again at the end.
+// Needs the test cluster: started here when it is not running (bench_database.h).
 
-#include "core/settings.h"
-#include "db/data_module.h"
+#include "bench_database.h"
 #include "db/result.h"
 #include "labels/layout_printer.h"
 #include "labels/printer_output.h"
-#include "support/test_database.h"
 
 #include <QCoreApplication>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -28,28 +23,7 @@ struct NoSteps : LabelJobSteps {
     void DesfazEtiqueta(const QString &m) override { throw std::runtime_error(m.toStdString()); }
 };
 
-struct Environment {
-    bool startedCluster = false;
-    QTemporaryDir dir;
-    std::unique_ptr<testsupport::TestDatabase> db;
-    std::unique_ptr<station::TDataModule_Library> dm;
-
-    Environment()
-    {
-        qputenv("STATION_CONFIG", dir.filePath("none.ini").toLocal8Bit());
-        qputenv("STATION_PATHS_TEMP", dir.filePath("tmp").toLocal8Bit());
-        qputenv("STATION_DATABASE_ROLE", "vorda_user");
-        qputenv("ClientName", "TERMINALBENCH");
-        station::Settings::reload();
-        try {
-            db = std::make_unique<testsupport::TestDatabase>();
-        } catch (const std::exception &) {
-            cluster(QStringLiteral("start"));
-            startedCluster = true;
-            db = std::make_unique<testsupport::TestDatabase>();
-        }
-        db->ensureLoginRole("bench_etiqueta", "segredo");
-        db->exec(R"(
+const char *const kFixture = R"(
             insert into vorda_fis.empresa (codigo_empresa, razao_social, sif) values (1, 'Frigorífico Modelo Ltda', '4567')
               on conflict do nothing;
             insert into vorda_ven.layout_exp (id_layout_exp, descricao, ativo, novo_layout, sql, layout_etiqueta) values
@@ -75,28 +49,10 @@ struct Environment {
               (108, 14, 1, 'C', '^FO20,370^BY3^BCN,150,Y,N,N^FD', NULL, 30, 1), (109, 14, 2, 'V', 'NUMERO_CAIXA', NULL, 12, 0),
               (110, 14, 3, 'V', 'DATA_PRODUCAO', 'DD/MM/YYYY', 10, 0), (111, 14, 4, 'C', '^FS', NULL, 3, 1),
               (112, 15, 1, 'C', '^XZ', NULL, NULL, 1);
-        )");
-        dm = std::make_unique<station::TDataModule_Library>();
-        dm->Database1().openWith(db->conninfoAs("bench_etiqueta", "segredo"));
-    }
-    ~Environment()
-    {
-        dm.reset();
-        db.reset();
-        if (startedCluster)
-            cluster(QStringLiteral("stop"));
-    }
-    static void cluster(const QString &command)
-    {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QStringList args{QStringLiteral(STATION_SOURCE_DIR "/tests/support/pg_cluster.sh"), command,
-                         QStringLiteral(STATION_PG_STATE)};
-        if (command == QLatin1String("start"))
-            args << QStringLiteral(STATION_SOURCE_DIR "/sql");
-        p.start(QStringLiteral("bash"), args);
-        p.waitForFinished(600000);
-    }
+        )";
+
+struct Environment : BenchDatabase {
+    Environment() : BenchDatabase(kFixture) {}
 
     // Transactions committed by the benchmark's session (each statement outside an explicit
     // transaction is one, and one round trip).
