@@ -6,6 +6,7 @@
 #include "forms/form_hooks.h"
 #include "forms/prompts.h"
 #include "host/saida_producao.h"
+#include "labels/label_job.h"
 #include "errors/error_window.h"
 #include "forms/search_dialog.h"
 #include "forms/search_report_window.h"
@@ -170,6 +171,8 @@ void Library::LibExit()
     State &s = state();
     if (!s.started)
         return;
+    // A label job still running ends first; the connection jobs keep between runs closes.
+    labels::TGeraEtiquetaTesteira::liberaConexao();
     destroy(s.login);
     for (QPointer<TF_ImpressaoEtiquetasLogin> &login : s.modelessLogins)
         destroy(login);
