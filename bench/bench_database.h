@@ -8,8 +8,10 @@
 #include "db/data_module.h"
 #include "support/test_database.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 #include <memory>
 
 struct BenchDatabase {
@@ -56,3 +58,17 @@ struct BenchDatabase {
         p.waitForFinished(600000);
     }
 };
+
+// A benchmark program's main: `env` points at an Env (a BenchDatabase) while the benchmarks run.
+template <class Env>
+int runBenchmarks(int argc, char **argv, Env *&env)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Env e;
+    env = &e;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    env = nullptr;
+    return 0;
+}

@@ -99,6 +99,19 @@ bool trimBlanks(const char *buf, qsizetype n, const char *&first, const char *&l
     return first != last;
 }
 
+// buf[0, n) converted when it is one number with blanks (only ' ') around it and none inside.
+bool convertBlankTrimmed(const char *buf, qsizetype n, long double &out)
+{
+    const char *first = nullptr;
+    const char *last = nullptr;
+    if (!trimBlanks(buf, n, first, last))
+        return false;
+    for (const char *p = first; p != last; ++p)
+        if (*p == ' ')
+            return false;
+    return convert(first, last, out);
+}
+
 // The weight field rule, shared with the weighing sequence: drop the first ',' and the first
 // '.'; what remains may hold only digits, blanks and one more '.'; blanks only around the
 // number; with another decimal separator configured a remaining '.' does not convert.
@@ -122,16 +135,9 @@ bool fieldValue(QStringView w, long double &out)
             return false;
         }
     }
-    const char *first = nullptr;
-    const char *last = nullptr;
-    if (!trimBlanks(buf.constData(), buf.size(), first, last))
-        return false;
-    for (const char *p = first; p != last; ++p)
-        if (*p == ' ')
-            return false;
     if (hasDot && txt::formatSettings().decimalSeparator != QLatin1Char('.'))
         return false;
-    return convert(first, last, out);
+    return convertBlankTrimmed(buf.constData(), buf.size(), out);
 }
 
 // The bracketed number after its brackets and the unstable mark are gone: the decimal
@@ -150,14 +156,7 @@ bool bracketedValue(QStringView t, long double &out)
         else
             return false;
     }
-    const char *first = nullptr;
-    const char *last = nullptr;
-    if (!trimBlanks(buf.constData(), buf.size(), first, last))
-        return false;
-    for (const char *p = first; p != last; ++p)
-        if (*p == ' ')
-            return false;
-    return convert(first, last, out);
+    return convertBlankTrimmed(buf.constData(), buf.size(), out);
 }
 
 } // namespace
