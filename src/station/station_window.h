@@ -134,6 +134,12 @@ public:
     db::Query Q_Parametros;
     db::Query qryBalanca;
     db::Query Q_ParametroNumeroEtiqueta;
+    // Product entry: the order of the product, the product's details for the order item and
+    // the production lot in force (opened by product entry and the lot rules, read by the
+    // scale routines and the label issue).
+    db::Query Q_OrdemProducao;
+    db::Query Q_DetalhesProduto;
+    db::Query Q_ParametroLote;
 
     // Fields of this concern.
     ParametrosProducao parametros;

@@ -4,6 +4,8 @@
 // standard-weight boxes and the product-list rows. Plain functions over plain values; the
 // window reads its controls, calls these and writes its controls back.
 
+#include "scale/weighing.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -128,7 +130,7 @@ int linhasListaProdutos(int altura);
 
 // --- the working state shared by the station's concerns ----------------------------------
 
-struct EstadoEstacao {
+struct EstadoEstacao : EstadoPesagem {
     QString Origem;
     QString Operacao;
     bool producao = false, reimpressao = false, reprocessa = false, reclassifica = false;
@@ -181,6 +183,21 @@ struct EstadoEstacao {
     QString vPreEtiquetasEtiqueta;
     bool vAumomatizarLeituraPreEtiquetaSaidaProducao = false;
     qint64 nId_Pallet = 0, nId_PalletAnterior = 0;
+
+    // The product taken up: weight range, packaging and tares (kg), label language.
+    double peso_minimo = 0, peso_maximo = 0;
+    double peso_embalagem_externa = 0, tara_embalagem = 0, peso_embalagem_agregado = 0;
+    double taraAgregada = 0;
+    int vUtilizaEmbalagemPlastica = 0;
+    double vtaraVara = 0, vTaraTotalRecipiente = 0, vTaraTotalVara = 0;
+    QVariant idioma_padrao;
+
+    // The print confirmation: checks passed, real weight of a variable standard weight,
+    // the weighing of a multi-label request.
+    bool validou = false;
+    bool vContinuar = true;
+    double vPesoPadraoReal = 0;
+    double peso_bruto_repl = 0, peso_liq_repl = 0, tara_repl = 0;
 
     // The state at creation (pre-label and user-lot marks cleared).
     void limpaNaCriacao();
