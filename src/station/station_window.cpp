@@ -157,6 +157,7 @@ TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(TF_ImpressaoEtiquetasLogin *login)
     Q_Parametros.setSql(sql::Q_Parametros);
     qryBalanca.setSql(sql::qryBalanca);
     Q_ParametroNumeroEtiqueta.setSql(sql::Q_ParametroNumeroEtiqueta);
+    setupScaleReading();
     connectHandlers();
     Timer1->start();
 }
@@ -593,7 +594,8 @@ void TF_ImpressaoEtiquetas::connectHandlers()
     click(b_confirmaLote, &TF_ImpressaoEtiquetas::b_confirmaLoteClick);
     click(BitBtn3, &TF_ImpressaoEtiquetas::BitBtn3Click);
     click(SpeedButton1, &TF_ImpressaoEtiquetas::SpeedButton1Click);
-    click(b_Liga, &TF_ImpressaoEtiquetas::b_LigaClick);
+    // Every change of the weighing switch runs its handler, by the operator or by code.
+    connect(b_Liga, &QToolButton::toggled, this, guarded(this, [this] { b_LigaClick(); }));
     click(Checkbox_Data, &TF_ImpressaoEtiquetas::Checkbox_DataClick);
     new ClickFilter(lblDataImpressao, [this] { guard(this, [this] { lblDataImpressaoClick(); }); });
     new ClickFilter(lblFixar, [this] { guard(this, [this] { lblFixarClick(); }); });
@@ -1064,6 +1066,13 @@ void TF_ImpressaoEtiquetas::AdrockDateTimeEdit1Exit(QDateEdit *)
 void TF_ImpressaoEtiquetas::Timer1Timer()
 {
     setLamp(StatusBalanca, portaBalancaAberta() || clienteBalancaAtivo(), QColor(0, 200, 0));
+    vigiaConexaoBalanca();
+}
+
+void TF_ImpressaoEtiquetas::mostraConfirmavel(bool confirmavel)
+{
+    setLamp(LedConfirma, confirmavel, QColor(0, 200, 0));
+    BitBtn3->setEnabled(confirmavel);
 }
 
 void TF_ImpressaoEtiquetas::FormResize()

@@ -19,9 +19,13 @@
 
 #include "db/query.h"
 #include "forms/single_form.h"
+#include "platform/client_socket.h"
+#include "platform/com_data_packet.h"
+#include "platform/com_port.h"
 #include "scale/terminal_parameters.h"
 #include "station/rules/station_rules.h"
 
+#include <QList>
 #include <QPointer>
 #include <memory>
 
@@ -43,6 +47,8 @@ class QToolButton;
 namespace station {
 
 class TBalanca;
+struct EntradaLeitura;
+struct ResultadoLeitura;
 class TF_ImpressaoEtiquetasLogin;
 class TF_ImpressaoEtiquetasTara;
 class TF_ImpressaoEtiquetaQuantidade;
@@ -200,9 +206,54 @@ public:
     void MontaListaBalancas();
     void FechaListaBalancas();
     void cmbBalancaClick();
+    // The weighing switch's handler: Liga when it is on, Desliga when it is off (runs on every
+    // change of its state, by the operator or by code).
     void b_LigaClick();
     // Start and stop texts of the frame reader (empty: none).
     QString leitorInicio, leitorFim;
+
+    // The scale connections: one serial port per row of Q_ListaBalanca (nullptr for a row that
+    // is not a serial scale, so positions stay those of INDICE), the chosen scale's port and
+    // its frame splitter, the TCP scale, the serial bar-code reader and the scale-file poll.
+    db::Query Q_ListaBalanca;
+    QList<QPointer<TComPort>> FListaDeBalanca;
+    bool listaBalancasCriada = false;
+    QPointer<TComPort> ComPortBalanca;
+    TComDataPacket *ComDataPacketBalanca = nullptr;
+    TClientSocket *ssClientBalanca = nullptr;
+    TComPort *ComPortLeitor = nullptr;
+    TComDataPacket *DataPacketLeitor = nullptr;
+    QTimer *Timer2 = nullptr;
+    // The sender of the running print confirmation: ComDataPacketBalanca when a polled scale's
+    // answer calls it, nullptr for the button, F5 and automatic weighing.
+    QObject *remetenteConfirmacao = nullptr;
+
+    void CriaListaBalancas();
+    TComPort *PortaDaLista(int posicao) const;
+    void ConfiguraLeitorBalanca();
+    void ConectaBalanca(const TParametrizacaoPeriferico &R);
+    void ComDataPacketBalancaPacket(QObject *sender, const QString &packet);
+    void ssClientBalancaRead(QObject *sender, TClientSocket *socket);
+    void ssClientBalancaError(QObject *sender, TClientSocket *socket, TErrorEvent errorEvent, int &errorCode);
+    void Liga();
+    void Desliga();
+    void Timer2Timer();
+    void AtivaPesagemAutomatica();
+    // Production progress: closes the order item whose quantity is reached.
+    void VerificaQuantidadeProduzida();
+    // product entry: a frame of the serial bar-code reader.
+    void DataPacketLeitorPacket(const QString &frame);
+    // Lamp LedConfirma and BitBtn3 together: the weight is confirmable or not.
+    void mostraConfirmavel(bool confirmavel);
+    // The scale lamp's companion (Timer1): a scale connection that was lost shows no
+    // confirmable weight, and the chosen scale is reconnected while it is away.
+    void vigiaConexaoBalanca();
+
+signals:
+    // Automatic weighing is about to run the print confirmation.
+    void pesagemAutomaticaConfirmando();
+
+public:
 
     // --- order.cpp -------------------------------------------------------------------------
     void B_ProducaoClick();
@@ -254,6 +305,15 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // scale_reading.cpp
+    void setupScaleReading();
+    EntradaLeitura entradaLeitura() const;
+    void aplicaLeitura(const ResultadoLeitura &r);
+    void avaliaQuadro(const QString &frame);
+    bool balancaEstavaConectada = false;
+    int tentativasReconexao = 0;
+    bool conexaoBalancaPedida = false;
+
     void createToolBars();
     QWidget *createProductsColumn();
     QWidget *createSummaryColumn();

@@ -24,6 +24,7 @@ extern const QString Dual;                     // one row from dual
 extern const QString Q_Parametros;             // :codigo_empresa
 extern const QString DireitosFuncionario;      // :usuario (upper case)
 extern const QString qryBalanca;               // :codigo_empresa, :nome_estacao
+extern const QString Q_ListaBalanca;           // :codigo_empresa, :nome_estacao
 extern const QString Q_ParametroNumeroEtiqueta;// :codigo_empresa
 extern const QString TerminalPossuiProdutos;   // :estacao
 
