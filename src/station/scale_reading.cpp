@@ -9,6 +9,7 @@
 #include "core/prompts.h"
 #include "core/text.h"
 #include "db/u_vorda.h"
+#include "forms/guard.h"
 #include "login/login_window.h"
 #include "scale/frame_parser.h"
 #include "scale/port_routines.h"
