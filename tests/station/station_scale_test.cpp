@@ -1,0 +1,297 @@
+// The station's scale side against a real login: a generic scale on TCP 127.0.0.1 and a
+// Toledo scale on a pseudo-terminal; frames become the weights shown and the confirmable lamp,
+// automatic weighing starts the print confirmation once per box, a scale that goes away
+// leaves nothing confirmable and is reconnected, garbage and floods change nothing, and the
+// standard weight ignores the scale.
+
+#include "login/login_window.h"
+#include "scale/frame_parser.h"
+#include "station/plant_fixture.h"
+#include "station/station_window.h"
+#include "support/modal_helper.h"
+#include "support/scripted_prompts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QToolButton>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace station;
+
+namespace {
+
+const QString kRole = QStringLiteral("estacao_balanca");
+const QString kPassword = QStringLiteral("pesagem7");
+constexpr int kWait = 15000;
+
+bool lit(QLabel *lamp)
+{
+    return lamp->property("ligado").toBool();
+}
+
+// A scale on a serial cable: the test plays the scale on the master side of a
+// pseudo-terminal; hangUp() pulls the cable out (the station's reads fail).
+class SerialScale {
+public:
+    SerialScale()
+    {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
+            qFatal("cannot create a pseudo-terminal");
+        m_path = QString::fromLocal8Bit(::ptsname(m_master));
+        // Raw line, kept configured by a descriptor of our own until the station opens it.
+        m_slave = ::open(m_path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        termios t {};
+        ::tcgetattr(m_slave, &t);
+        ::cfmakeraw(&t);
+        ::tcsetattr(m_slave, TCSANOW, &t);
+    }
+    ~SerialScale() { hangUp(); }
+    QString path() const { return m_path; }
+    void send(const QByteArray &bytes)
+    {
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(m_master, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n > 0)
+                done += n;
+            else
+                QTest::qWait(1);   // the line is full: let the station read
+        }
+    }
+    void hangUp()
+    {
+        if (m_slave >= 0)
+            ::close(m_slave);
+        if (m_master >= 0)
+            ::close(m_master);
+        m_slave = m_master = -1;
+    }
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_path;
+};
+
+QByteArray toledo(const char *digits, char status = 'E')
+{
+    return QByteArray("\x02") + '0' + status + ' ' + digits + '\r';
+}
+
+QByteArray generic(const char *digits, char status = 'E')
+{
+    return QByteArray("\x02") + status + digits + '\r';
+}
+
+// Noise without start characters (it can never begin a frame).
+QByteArray noise(int size)
+{
+    QByteArray out(size, 'x');
+    for (int i = 0; i < size; ++i) {
+        char c = char((i * 131 + 7) % 256);
+        out[i] = c == '\x02' ? 'y' : c;
+    }
+    return out;
+}
+
+bool listenLow(QTcpServer &server)
+{
+    for (quint16 port = 22000; port < 32000; port += 13)
+        if (server.listen(QHostAddress::LocalHost, port))
+            return true;
+    return false;
+}
+
+} // namespace
+
+class StationScaleTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testsupport::Plant> m_plant;
+    std::unique_ptr<testsupport::ScriptedPrompts> m_prompts;
+
+    void openStation(std::function<void(TF_ImpressaoEtiquetas *)> inspect)
+    {
+        TF_ImpressaoEtiquetasLogin login;
+        login.show();
+        QApplication::setActiveWindow(&login);
+        QVERIFY(QTest::qWaitForWindowActive(&login));
+        login.DBLookupComboBox2->setCurrentIndex(login.DBLookupComboBox2->findText(QStringLiteral("DESOSSA")));
+        QTest::keyClicks(login.Edit2, kPassword);
+        testsupport::ModalHelper modal;
+        modal.next<TF_ImpressaoEtiquetas>([&](TF_ImpressaoEtiquetas *w) {
+            inspect(w);
+            if (w->isVisible())
+                w->close();
+        });
+        QTest::keyClick(login.Edit2, Qt::Key_Return);
+        QVERIFY2(modal.allDone(), qPrintable(modal.report()));
+    }
+
+    // A product taken up: shown, its details open with a lower limit of 0.5 kg, weighing on.
+    static void produtoEmPesagem(TF_ImpressaoEtiquetas *w)
+    {
+        w->Label5->setText(QStringLiteral("PICANHA"));
+        w->Edit2->setText(QStringLiteral("1234"));
+        w->Q_DetalhesProduto.setSql(QStringLiteral("SELECT 0.5::numeric AS limite_peso"));
+        w->Q_DetalhesProduto.open();
+        w->validaPesoMinimoMaximo = true;
+        w->pesagemAtiva = true;
+        w->Nova_Pesagem = true;
+    }
+
+private slots:
+    void init()
+    {
+        m_plant = std::make_unique<testsupport::Plant>(kRole, kPassword);
+        m_prompts = std::make_unique<testsupport::ScriptedPrompts>();
+    }
+    void cleanup()
+    {
+        m_prompts.reset();
+        m_plant.reset();
+    }
+
+    void tcpScale()
+    {
+        QTcpServer server;
+        QVERIFY(listenLow(server));
+        m_plant->db.exec(QStringLiteral(
+            "UPDATE vorda_pcp.parametro_balanca_item SET ip_porta = %1, caracter_estab = 'E', posicoes_estab = 1, "
+            "posicoes_peso = 2, tamanho_string = 6, numero_decimais = 3, tamanho_buffer = 8, inicio_string = 2, "
+            "utiliza_estabilizacao_balanca = 1, "
+            "fim_string = 13 WHERE id_parametro_balanca_item = 1").arg(server.serverPort()));
+        openStation([&](TF_ImpressaoEtiquetas *w) {
+            produtoEmPesagem(w);
+            w->cmbBalancaClick();
+            QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), kWait);
+            QTcpSocket *scale = server.nextPendingConnection();
+            QTRY_VERIFY_WITH_TIMEOUT(lit(w->StatusBalanca), kWait);
+            QVERIFY(!lit(w->LedConfirma) && !w->BitBtn3->isEnabled());
+
+            // A stable weight is confirmable; an unstable one is not.
+            scale->write(generic("012345"));
+            QTRY_COMPARE_WITH_TIMEOUT(w->lblPesoBruto->text(), QStringLiteral("12.345"), kWait);
+            QVERIFY(lit(w->LedConfirma) && w->BitBtn3->isEnabled());
+            QCOMPARE(w->lblPesoLiq->text(), QStringLiteral("12.345"));
+            scale->write(generic("012000", 'O'));
+            QTRY_COMPARE_WITH_TIMEOUT(w->lblPesoBruto->text(), QStringLiteral("12.000"), kWait);
+            QVERIFY(!lit(w->LedConfirma) && !w->BitBtn3->isEnabled());
+
+            // A flood of noise: the station keeps reading and shows the next real frame.
+            scale->write(noise(300000));
+            scale->write(generic("007500"));
+            QTRY_COMPARE_WITH_TIMEOUT(w->lblPesoBruto->text(), QStringLiteral("7.500"), kWait);
+            QVERIFY(lit(w->LedConfirma));
+            QVERIFY(w->objBalanca->StringSerial().size() <= 200);
+
+            // Standard weight: frames are taken from the line and ignored.
+            int reads = 0;
+            connect(w->ssClientBalanca->socket(), &QTcpSocket::readyRead, this, [&] { ++reads; });
+            w->CheckBox5->setChecked(true);
+            scale->write(generic("009999"));
+            QTRY_VERIFY_WITH_TIMEOUT(reads > 0, kWait);
+            QCOMPARE(w->lblPesoBruto->text(), QStringLiteral("7.500"));
+            w->CheckBox5->setChecked(false);
+
+            // The scale goes away: lamp off, nothing confirmable; it comes back by itself.
+            scale->abort();
+            QTRY_VERIFY_WITH_TIMEOUT(!lit(w->StatusBalanca), kWait);
+            QVERIFY(!lit(w->LedConfirma) && !w->BitBtn3->isEnabled());
+            QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), kWait);
+            scale = server.nextPendingConnection();
+            QTRY_VERIFY_WITH_TIMEOUT(lit(w->StatusBalanca), kWait);
+            // What was read before the loss does not count towards the next weight.
+            QCOMPARE(w->nPeso1, 1.0);
+            scale->write(generic("004200"));
+            QTRY_COMPARE_WITH_TIMEOUT(w->lblPesoBruto->text(), QStringLiteral("4.200"), kWait);
+            QVERIFY(lit(w->LedConfirma));
+            testsupport::saveScreenshot(w, QStringLiteral("station_scale_tcp"));
+        });
+        QVERIFY2(m_prompts->isEmpty(), qPrintable(m_prompts->texts().join('|')));
+    }
+
+    void serialToledoScale()
+    {
+        auto cable = std::make_unique<SerialScale>();
+        qputenv("STATION_PORTS_COM7", cable->path().toLocal8Bit());
+        m_plant->db.exec(QStringLiteral(
+            "INSERT INTO vorda_pcp.balanca (id_balanca, nome_modelo_balanca, rotina) VALUES (2, 'TOLEDO', 'T');"
+            "UPDATE vorda_pcp.parametro_balanca_item SET id_balanca = 2, comunicacao = 'S', ip = NULL, ip_porta = NULL, "
+            "porta = 'COM7', bits_segundos = 9600, bits_dados = 8, bits_parada = 1, paridade = 'NENHUM', "
+            "controle_fluxo = 'NENHUM', caracter_estab = 'E', caracter_zerada = 'O', numero_decimais = 3, "
+            "inicio_string = 2, fim_string = 13 WHERE id_parametro_balanca_item = 1"));
+        openStation([&](TF_ImpressaoEtiquetas *w) {
+            produtoEmPesagem(w);
+            QCOMPARE(w->FListaDeBalanca.size(), 1);
+            w->cmbBalancaClick();
+            QVERIFY(w->portaBalancaAberta());
+            QTRY_VERIFY_WITH_TIMEOUT(lit(w->StatusBalanca), kWait);
+
+            // The second equal stable frame makes the weight confirmable.
+            cable->send(toledo("001234"));
+            QTRY_COMPARE_WITH_TIMEOUT(w->lblPesoBruto->text(), QStringLiteral("1.234"), kWait);
+            QVERIFY(!lit(w->LedConfirma));
+            cable->send(toledo("001234"));
+            QTRY_VERIFY_WITH_TIMEOUT(lit(w->LedConfirma), kWait);
+            QVERIFY(w->BitBtn3->isEnabled());
+
+            // A packet far too long for a scale is dropped; the next frame counts.
+            cable->send(QByteArray("\x02") + noise(5000) + '\r');
+            cable->send(toledo("001300"));
+            QTRY_COMPARE_WITH_TIMEOUT(w->lblPesoBruto->text(), QStringLiteral("1.300"), kWait);
+            QVERIFY(!lit(w->LedConfirma));
+
+            // Automatic weighing: one print confirmation for the box, the switch back on.
+            int confirmacoes = 0;
+            connect(w, &TF_ImpressaoEtiquetas::pesagemAutomaticaConfirmando, this, [&] { ++confirmacoes; });
+            w->CheckBox2->setChecked(true);
+            for (int i = 0; i < 4; ++i)
+                cable->send(toledo("002000"));
+            QTRY_COMPARE_WITH_TIMEOUT(w->lblPesoBruto->text(), QStringLiteral("2.000"), kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(confirmacoes, 1, kWait);
+            QVERIFY(w->b_Liga->isChecked());
+            QVERIFY(!w->Nova_Pesagem);
+            QVERIFY(!lit(w->LedConfirma));
+            // The box stays on the scale: no second print until the scale has returned to zero.
+            cable->send(toledo("002000"));
+            cable->send(toledo("002000"));
+            cable->send(toledo("000000"));
+            QTRY_COMPARE_WITH_TIMEOUT(w->lblPesoBruto->text(), QStringLiteral("0.000"), kWait);
+            QCOMPARE(confirmacoes, 1);
+            QVERIFY(w->Nova_Pesagem);
+            w->CheckBox2->setChecked(false);
+
+            // Unplugged mid-weighing: lamp off, nothing confirmable.
+            cable->send(toledo("003000"));
+            cable->send(toledo("003000"));
+            QTRY_VERIFY_WITH_TIMEOUT(lit(w->LedConfirma), kWait);
+            cable->hangUp();
+            QTRY_VERIFY_WITH_TIMEOUT(!lit(w->StatusBalanca), kWait);
+            QVERIFY(!lit(w->LedConfirma) && !w->BitBtn3->isEnabled());
+
+            // Plugged in again (the adapter comes back under the configured port).
+            cable = std::make_unique<SerialScale>();
+            qputenv("STATION_PORTS_COM7", cable->path().toLocal8Bit());
+            QTRY_VERIFY_WITH_TIMEOUT(lit(w->StatusBalanca), kWait);
+            cable->send(toledo("003000"));
+            QTRY_VERIFY_WITH_TIMEOUT(lit(w->LedConfirma) == false && w->lblPesoBruto->text() == QStringLiteral("3.000"), kWait);
+            cable->send(toledo("003000"));
+            QTRY_VERIFY_WITH_TIMEOUT(lit(w->LedConfirma), kWait);
+        });
+        qunsetenv("STATION_PORTS_COM7");
+        QVERIFY2(m_prompts->isEmpty(), qPrintable(m_prompts->texts().join('|')));
+    }
+};
+
+QTEST_MAIN(StationScaleTest)
+#include "station_scale_test.moc"
