@@ -7,6 +7,7 @@
 #include "login/login_window.h"
 #include "scale/frame_parser.h"
 #include "station/plant_fixture.h"
+#include "station/rules/station_queries.h"
 #include "station/station_window.h"
 #include "support/modal_helper.h"
 #include "support/scripted_prompts.h"
@@ -14,11 +15,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <fcntl.h>
@@ -289,6 +292,83 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(lit(w->LedConfirma), kWait);
         });
         qunsetenv("STATION_PORTS_COM7");
+        QVERIFY2(m_prompts->isEmpty(), qPrintable(m_prompts->texts().join('|')));
+    }
+
+    void scaleFile()
+    {
+        QTemporaryDir dir;
+        const QString arquivo = dir.filePath(QStringLiteral("peso.txt"));
+        // Another program writes the weight: whole files only (written aside, then renamed).
+        const auto escreve = [&](const QByteArray &linha) {
+            QFile f(arquivo + QStringLiteral(".tmp"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(linha + "\r\n");
+            f.close();
+            QVERIFY(QFile::rename(f.fileName(), arquivo));
+        };
+        m_plant->db.exec(QStringLiteral(
+            "UPDATE vorda.config_vorda SET arquivo_balanca = %1;"
+            "INSERT INTO vorda_pcp.balanca (id_balanca, nome_modelo_balanca, rotina) VALUES (2, 'TOLEDO', 'T');"
+            "UPDATE vorda_pcp.parametro_balanca_item SET id_balanca = 2 WHERE id_parametro_balanca_item = 1")
+                             .arg(sql::textoLiteral(arquivo)));
+        openStation([&](TF_ImpressaoEtiquetas *w) {
+            QVERIFY(w->b_Liga->isVisible());
+            produtoEmPesagem(w);
+            w->validaPesoMinimoMaximo = false;
+            w->lblTara->setText(QStringLiteral("0.500"));
+            int confirmacoes = 0;
+            connect(w, &TF_ImpressaoEtiquetas::pesagemAutomaticaConfirmando, this, [&] { ++confirmacoes; });
+
+            // A weight written before the switch is turned on is discarded.
+            escreve("ABC001000");
+            w->b_Liga->setChecked(true);
+            QVERIFY(!QFile::exists(arquivo));
+            QVERIFY(w->Timer2->isActive());
+            QVERIFY(!lit(w->LedConfirma));
+
+            // 10.00 kg three times: stable after the third reading.
+            escreve("ABC000000");
+            QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(arquivo), kWait);
+            QCOMPARE(w->ligou, 0.0);
+            for (int i = 0; i < 2; ++i) {
+                escreve("ABC001000");
+                QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(arquivo), kWait);
+                QCOMPARE(w->lblPesoBruto->text(), QStringLiteral("10.000"));
+                QCOMPARE(w->lblPesoLiq->text(), QStringLiteral("9.500"));
+                QVERIFY(!lit(w->LedConfirma));
+            }
+            escreve("ABC001000");
+            QTRY_VERIFY_WITH_TIMEOUT(lit(w->LedConfirma), kWait);
+            QVERIFY(w->BitBtn3->isEnabled());
+            QCOMPARE(w->Peso_Gravar, 9.5);
+            QCOMPARE(confirmacoes, 0);   // "&Pesagem Automática" not ticked
+
+            // A damaged file is deleted without a message and changes nothing.
+            escreve("ABC0x1000");
+            QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(arquivo), kWait);
+            QCOMPARE(w->lblPesoBruto->text(), QStringLiteral("10.000"));
+
+            // Automatic weighing prints and switches the reading back on.
+            w->CheckBox2->setChecked(true);
+            escreve("ABC001000");
+            QTRY_COMPARE_WITH_TIMEOUT(confirmacoes, 1, kWait);
+            QVERIFY(w->b_Liga->isChecked() && w->Timer2->isActive());
+            QCOMPARE(w->ligou, 1.0);
+
+            // Serial frames are ignored while a scale file is configured.
+            w->ComDataPacketBalancaPacket(w->ComDataPacketBalanca, QStringLiteral("\x02" "0E 004321\r"));
+            QCOMPARE(w->lblPesoBruto->text(), QStringLiteral("10.000"));
+
+            // With the product details closed the file is read but neither used nor deleted.
+            w->Q_DetalhesProduto.close();
+            escreve("ABC002000");
+            QTest::qWait(1200);   // more than two polls: proves an absence
+            QVERIFY(QFile::exists(arquivo));
+            QCOMPARE(w->lblPesoBruto->text(), QStringLiteral("10.000"));
+            w->b_Liga->setChecked(false);
+            QVERIFY(!w->Timer2->isActive());
+        });
         QVERIFY2(m_prompts->isEmpty(), qPrintable(m_prompts->texts().join('|')));
     }
 };
