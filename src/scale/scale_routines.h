@@ -54,7 +54,7 @@ struct ResultadoLeitura {
 // The longest frame the routines look at; a longer one is dropped unread.
 constexpr int tamanhoMaximoQuadro = 1024;
 // The generic routine's TempoEspera is capped at this wait (milliseconds).
-constexpr int tempoEsperaMaximoMs = 200;
+constexpr int tempoEsperaMaximoMs = 100;
 
 // The content of the last complete c1...c2 pair of `frame` (empty when there is none).
 QString RetornaValor(const QString &c1, const QString &c2, QString frame);

@@ -191,19 +191,15 @@ TComPort *TF_ImpressaoEtiquetas::PortaDaLista(int posicao) const
     return FListaDeBalanca.at(posicao).data();
 }
 
+// Closes the scale connections and frees the port list (window destruction, company change);
+// CriaListaBalancas builds it again.
 void TF_ImpressaoEtiquetas::FechaListaBalancas()
 {
-    if (Timer2)
-        Timer2->stop();
     conexaoBalancaPedida = false;
-    if (ComDataPacketBalanca) {
+    if (ComDataPacketBalanca)
         ComDataPacketBalanca->setComPort(nullptr);
-        ComDataPacketBalanca->OnPacket = nullptr;
-    }
-    if (ssClientBalanca) {
-        ssClientBalanca->OnRead = nullptr;
+    if (ssClientBalanca)
         FechaPorta(ssClientBalanca);
-    }
     for (const QPointer<TComPort> &porta : std::as_const(FListaDeBalanca)) {
         if (porta) {
             FechaPorta(porta.data());

@@ -223,6 +223,34 @@ private slots:
         QVERIFY2(m_prompts->isEmpty(), qPrintable(m_prompts->texts().join('|')));
     }
 
+    void polledScaleWaitsForTheOperator()
+    {
+        QTcpServer server;
+        QVERIFY(listenLow(server));
+        m_plant->db.exec(QStringLiteral(
+            "UPDATE vorda_pcp.parametro_balanca_item SET ip_porta = %1, protocolo_captura_peso = 1, "
+            "comando_leitura_balanca = 5 WHERE id_parametro_balanca_item = 1").arg(server.serverPort()));
+        openStation([&](TF_ImpressaoEtiquetas *w) {
+            produtoEmPesagem(w);
+            w->cmbBalancaClick();
+            QCOMPARE(w->lblPesoBruto->text(), QStringLiteral("Aguardando pesagem..."));
+            QCOMPARE(w->lblPesoLiq->text(), QStringLiteral("0.000"));
+            QVERIFY(lit(w->LedConfirma) && w->BitBtn3->isEnabled());
+            QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), kWait);
+            QTcpSocket *scale = server.nextPendingConnection();
+            QTRY_VERIFY_WITH_TIMEOUT(lit(w->StatusBalanca), kWait);
+            // Away: the request cannot be sent; back: the station waits for the operator again.
+            scale->abort();
+            QTRY_VERIFY_WITH_TIMEOUT(!lit(w->StatusBalanca), kWait);
+            QVERIFY(!lit(w->LedConfirma) && !w->BitBtn3->isEnabled());
+            w->lblPesoBruto->setText(QStringLiteral("0.000"));
+            QTRY_VERIFY_WITH_TIMEOUT(lit(w->StatusBalanca), kWait);
+            QCOMPARE(w->lblPesoBruto->text(), QStringLiteral("Aguardando pesagem..."));
+            QVERIFY(lit(w->LedConfirma) && w->BitBtn3->isEnabled());
+        });
+        QVERIFY2(m_prompts->isEmpty(), qPrintable(m_prompts->texts().join('|')));
+    }
+
     void serialToledoScale()
     {
         auto cable = std::make_unique<SerialScale>();
