@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "db/query.h"
 #include "db/u_vorda.h"
+#include "dialogs/grf_dialog.h"
 #include "dialogs/quantity_dialog.h"
 #include "forms/num_edit.h"
 #include "labels/layout_choice.h"
@@ -210,7 +211,7 @@ bool TF_ImpressaoEtiquetas::confirmaImpressao()
     p_tara = numeroMostrado(lblTara);
     if (cbPesoPadraoVariavel->isChecked()) {
         const qint64 codigo = codigo_produto_new.trimmed().toLongLong();
-        const double nominal = entry_sql::productNetWeight(kDataBase, codigo);
+        const double nominal = productNetWeight(kDataBase, codigo);
         const QString produto = codigo_produto_new.trimmed();
         const double minimo = numero(BuscaValor(QStringLiteral("VORDA_VEN.PRODUTO"), QStringLiteral("VARIACAO_PESO_PADRAO_MINIMO"),
                                                 QStringLiteral("CODIGO_PRODUTO"), produto));
@@ -603,6 +604,7 @@ void TF_ImpressaoEtiquetas::EnviaComandoLeituraBalanca()
 
 void TF_ImpressaoEtiquetas::btnCarregarGRFClick()
 {
+    station::btnCarregarGRFClick(this, Q_GRF);
 }
 
 } // namespace station

@@ -18,6 +18,7 @@
 // process lists and stays alive behind the station while it runs.
 
 #include "db/query.h"
+#include "labels/graphics_packages.h"
 #include "labels/label_job.h"
 #include "forms/single_form.h"
 #include "scale/terminal_parameters.h"
@@ -255,6 +256,9 @@ public:
     QString tipo_prateleira;
     // The pause of a polled scale before it is ready again (TimerEtiquetaLida).
     int intervaloEtiquetaLida = 4000;
+    // The items of the current order with their layouts (filled at product entry through
+    // labels::carregarGrfVisivel; "&Carregar GRF" lists them).
+    QVector<labels::GrfOrderItem> Q_GRF;
 
     // --- label_issue_stubs.cpp: operations of other concerns the label issue calls ----------
     void ConcluirPallet();

@@ -22,10 +22,13 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -49,7 +52,7 @@ const QString kDetalhesProduto = QStringLiteral(
     "  FROM VORDA_VEN.PRODUTO P "
     "  LEFT JOIN VORDA_PCP.ITEM_TABELA_PCP I ON I.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO "
     "        AND I.ID_TABELA_PCP = :ordem_producao AND I.ID_ITEM_TABELA_PCP = :id_item_tabela_pcp "
-    " WHERE P.CODIGO_PRODUTO = :codigo_produto AND :origem IS NOT NULL");
+    " WHERE P.CODIGO_PRODUTO = :codigo_produto AND CAST(:origem AS text) IS NOT NULL");
 } // namespace
 
 class LabelIssueTest : public QObject {
@@ -103,6 +106,7 @@ class LabelIssueTest : public QObject {
     void weigh(TF_ImpressaoEtiquetas *w, const QString &liquido = QStringLiteral("10.250"))
     {
         w->Habilita_Desabilita_Botoes(1);
+        w->pnlLoteAbate->hide();   // a product without slaughter lots per box
         w->login()->ComboBox1->setCurrentText(port());
         w->Q_OrdemProducao.setSql(kOrdemProducao);
         w->Q_DetalhesProduto.setSql(kDetalhesProduto);
@@ -120,9 +124,15 @@ class LabelIssueTest : public QObject {
         w->lblPesoLiq->setText(liquido);
         w->BitBtn3->setEnabled(true);
     }
+    // A key goes to the focused control and the window previews it.
+    static void press(TF_ImpressaoEtiquetas *w, Qt::Key key)
+    {
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == w ? focus : w, key);
+    }
     void pressF5(TF_ImpressaoEtiquetas *w)
     {
-        QTest::keyClick(w, Qt::Key_F5);
+        press(w, Qt::Key_F5);
         QTRY_VERIFY_WITH_TIMEOUT(w->processoEtiquetaTerminado(), 60000);
     }
 
@@ -150,6 +160,7 @@ INSERT INTO vorda_ven.produto (sequencial_produto, codigo_produto, descricao, pe
 VALUES (501, 1001, 'PICANHA', 11, 10, 0.2, 0.3, 90);
 INSERT INTO vorda_pcp.tabela_pcp (id_tabela_pcp, id_linha_producao, descricao, situacao, data_programacao)
 VALUES (1002, 2, 'OP TENDAL', 'A', LOCALTIMESTAMP(0));
+INSERT INTO vorda_pcp.historico_horas_tabela_pcp (id_tabela_pcp, situacao) VALUES (1002, 'A');
 INSERT INTO vorda_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, quantidade_produzir,
        id_layout_exp, id_idioma, dias_validade, dias_congelamento, sexo, qtd_minima_pecas, qtd_maxima_pecas)
 VALUES (42, 1001, 501, 1000, 20, NULL, 30, 10, 'F', 1, 10),
@@ -223,6 +234,8 @@ VALUES (42, 1001, 501, 1000, 20, NULL, 30, 10, 'F', 1, 10),
 
     void tendalBoxWithoutLot()
     {
+        // The deboning order's item is done: the product's open item is the carcass rail's.
+        m_plant->db.exec(QStringLiteral("UPDATE vorda_pcp.item_tabela_pcp SET situacao = 'C' WHERE id_item_tabela_pcp = 42"));
         openStation(QStringLiteral("TENDAL"), [&](TF_ImpressaoEtiquetas *w) {
             QCOMPARE(w->Origem, QStringLiteral("T"));
             weigh(w);
@@ -263,7 +276,7 @@ VALUES (42, 1001, 501, 1000, 20, NULL, 30, 10, 'F', 1, 10),
         if (caso == QLatin1String("interna"))
             m_plant->db.exec(QStringLiteral("UPDATE vorda_ven.produto SET exige_etiqueta_interna = 1"));
         if (caso == QLatin1String("concluido"))
-            m_plant->db.exec(QStringLiteral("UPDATE vorda_pcp.item_tabela_pcp SET situacao = 'C' WHERE id_item_tabela_pcp = 42"));
+            m_plant->db.exec(QStringLiteral("UPDATE vorda_pcp.item_tabela_pcp SET situacao = 'C'"));
         if (caso == QLatin1String("limite"))
             m_plant->db.exec(QStringLiteral("UPDATE vorda_pcp.parametros SET dias_limite_producao = NULL"));
         QDate hoje;
@@ -289,7 +302,7 @@ VALUES (42, 1001, 501, 1000, 20, NULL, 30, 10, 'F', 1, 10),
         });
         QCOMPARE(boxes(), 0);
         if (!mensagem.isEmpty()) {
-            QCOMPARE(standardMessages(), QStringList{QStringLiteral("%1|%2").arg(mensagem).arg(fonte)});
+            QCOMPARE(standardMessages(), QStringList{QStringLiteral("%1|%2").arg(mensagem.trimmed()).arg(fonte)});
             return;
         }
         QVERIFY(standardMessages().isEmpty());
@@ -343,7 +356,7 @@ VALUES (42, 1001, 501, 1000, 20, NULL, 30, 10, 'F', 1, 10),
                 QVERIFY(w->clausula_in.startsWith(QStringLiteral("'00000001101'")));
                 q->B_SairClick();
             });
-            QTest::keyClick(w, Qt::Key_F5);
+            press(w, Qt::Key_F5);
             QVERIFY2(modal.allDone(), qPrintable(modal.report()));
             QVERIFY(!w->existeProcessoEtiqueta());
             QVERIFY(!w->multiplas_etiquetas && !w->CheckBox1->isChecked());
@@ -376,7 +389,7 @@ VALUES (42, 1001, 501, 1000, 20, NULL, 30, 10, 'F', 1, 10),
                 q->B_SairClick();         // stops and waits
                 QVERIFY(!w->existeProcessoEtiqueta());
             });
-            QTest::keyClick(w, Qt::Key_F5);
+            press(w, Qt::Key_F5);
             QVERIFY2(modal.allDone(), qPrintable(modal.report()));
         });
         QCOMPARE(boxes(), 0);
