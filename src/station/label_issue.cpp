@@ -1,32 +1,622 @@
-// Label issue: the print confirmation, several labels from one weighing and the graphics packages.
+// Label issue: the print confirmation (F5), the label request of a weighing and its label job,
+// several labels from one weighing, and the graphics packages.
 
 #include "station/station_window.h"
 
+#include "core/abort.h"
+#include "core/prompts.h"
+#include "core/text.h"
+#include "db/query.h"
+#include "db/u_vorda.h"
+#include "dialogs/grf_dialog.h"
+#include "dialogs/quantity_dialog.h"
+#include "forms/num_edit.h"
+#include "labels/layout_choice.h"
+#include "labels/shelf_storage.h"
+#include "login/login_window.h"
+#include "station/label_job_window.h"
+#include "station/rules/entry_queries.h"
+#include "station/rules/label_issue.h"
+#include "station/rules/station_queries.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QThread>
+#include <QToolButton>
+
 namespace station {
+
+namespace {
+
+// A column of an open query's current row; null when the query is closed, empty or has no
+// such column.
+QVariant campo(const db::Query &q, const QString &coluna)
+{
+    if (!q.isActive() || q.isEmpty() || q.eof() || !q.hasField(coluna))
+        return QVariant();
+    return q.field(coluna);
+}
+
+int inteiro(const QVariant &v)
+{
+    return v.isNull() ? 0 : v.toInt();
+}
+
+double numero(const QVariant &v)
+{
+    return v.isNull() ? 0 : v.toDouble();
+}
+
+// The number shown in a label; 0 when it does not convert.
+double numeroMostrado(const QLabel *label)
+{
+    return txt::strToFloatDef(label->text().trimmed(), 0);
+}
+
+const QString kZero = QStringLiteral("0.000");
+
+} // namespace
+
+// --- print confirmation ----------------------------------------------------------------------
 
 void TF_ImpressaoEtiquetas::BitBtn3Click()
 {
+    // The scale's packet handler sets itself as the sender while a polled scale's answer is
+    // confirmed; the button, F5 and automatic weighing leave it empty.
+    BitBtn31Click(remetenteConfirmacao != nullptr);
 }
 
-void TF_ImpressaoEtiquetas::btnCarregarGRFClick()
+void TF_ImpressaoEtiquetas::BitBtn31Click(bool pacoteBalanca)
 {
+    // 1. A polled scale is asked for its weight; the packet handler confirms again.
+    if (parametroPeriferico.protocoloBalancaPrix == 1 && !pacoteBalanca && !CheckBox5->isChecked()) {
+        Nova_Pesagem = true;
+        if (portaBalancaAberta())
+            EnviaComandoLeituraBalanca();
+    } else if (!confirmaImpressao()) {
+        return;
+    }
+    // 9.
+    if (parametros.confirmarProdutoSaidaProd == 1)
+        Edit2->clear();
+    // 10.
+    if (vAumomatizarLeituraPreEtiquetaSaidaProducao)
+        btnLerPreEtiquetaClick();
 }
 
-void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int)
+void TF_ImpressaoEtiquetas::finalizaConfirmacao()
 {
+    if (portaBalancaAberta())
+        LimpaBufferBalanca();
+    if (parametroPeriferico.protocoloBalancaPrix == 1 && !CheckBox5->isChecked() && !Edit2->text().trimmed().isEmpty()) {
+        // The polled scale needs this pause before it answers again (the window waits with it).
+        QThread::msleep(ulong(qMax(0, intervaloEtiquetaLida)));
+        BitBtn3->setEnabled(true);
+        ligaLedConfirma(true);
+        lblPesoBruto->setText(QStringLiteral("Aguardando pesagem..."));
+        lblPesoLiq->setText(kZero);
+        pesagemAtiva = true;
+    }
+    vContinuar = true;
 }
 
-void TF_ImpressaoEtiquetas::PararProcessoEtiqueta(bool)
+bool TF_ImpressaoEtiquetas::recusaConfirmacao(const QString &mensagem, int tamanhoFonte)
 {
+    MostraMensagemPadrao(mensagem, tamanhoFonte, false);
+    validou = false;
+    if (Edit2->isEnabled())
+        Edit2->setFocus();
+    finalizaConfirmacao();
+    return false;
 }
 
-} // namespace station
+void TF_ImpressaoEtiquetas::reabreProdutoConfirmacao()
+{
+    // Codes and ids are bound as numbers (empty: null).
+    auto numeroOuNulo = [](const QString &s) {
+        qint64 n = 0;
+        return txt::tryStrToInt(s, n) ? QVariant(n) : QVariant();
+    };
+    if (!Q_OrdemProducao.sqlText().trimmed().isEmpty()) {
+        Q_OrdemProducao.close();
+        Q_OrdemProducao.setParam(QStringLiteral("codigo_produto"), numeroOuNulo(codigo_produto_new));
+        Q_OrdemProducao.open();
+        if (!Q_OrdemProducao.isEmpty())
+            id_item_tabela_pcp_new = campo(Q_OrdemProducao, QStringLiteral("ID_ITEM_TABELA_PCP")).toString();
+    }
+    if (!Q_DetalhesProduto.sqlText().trimmed().isEmpty()) {
+        const QVariant ordem = campo(Q_OrdemProducao, QStringLiteral("ID_TABELA_PCP"));
+        Q_DetalhesProduto.close();
+        Q_DetalhesProduto.setParam(QStringLiteral("ordem_producao"), ordem.isNull() ? QVariant(0) : ordem);
+        Q_DetalhesProduto.setParam(QStringLiteral("id_item_tabela_pcp"), numeroOuNulo(id_item_tabela_pcp_new));
+        Q_DetalhesProduto.setParam(QStringLiteral("codigo_produto"), numeroOuNulo(codigo_produto_new));
+        Q_DetalhesProduto.setParam(QStringLiteral("origem"), Origem);
+        Q_DetalhesProduto.open();
+    }
+}
 
-namespace station {
+bool TF_ImpressaoEtiquetas::confirmaImpressao()
+{
+    // 2.
+    if (pnlParar->isVisible())
+        SinalizaAtividade();
+    vPesoPadraoReal = 0;
+    if (b_confirmaLote->isVisible() && b_confirmaLote->isEnabled())
+        BitBtn3->setEnabled(false);
+    // 3.
+    if (!BitBtn3->isEnabled() || Edit2->text().trimmed().isEmpty()) {
+        finalizaConfirmacao();
+        return true;
+    }
+    // 3.1
+    reabreProdutoConfirmacao();
+    // 3.2 Internal labels.
+    if (inteiro(campo(Q_DetalhesProduto, QStringLiteral("EXIGE_ETIQUETA_INTERNA"))) == 1 && !etiquetasInternasLidas())
+        return recusaConfirmacao(msg::EtiquetasInternas, 18);
+    // 3.3 Slaughter lots per box.
+    if (inteiro(campo(Q_DetalhesProduto, QStringLiteral("LOTE_ABATE_ETIQUETA"))) == 1 && pnlLoteAbate->isVisible()
+        && lotesAbateDaCaixa().isEmpty())
+        return recusaConfirmacao(msg::ConfirmarLotes, 18);
+    // 3.4 The previous order item concluded.
+    if (id_item_tabela_pcp_new.isEmpty() || id_item_tabela_pcp_old.isEmpty()) {
+        db::Query q;
+        q.setSql(issue_sql::SituacaoItem);
+        q.setParam(QStringLiteral("id_item_tabela_pcp"),
+                   id_item_tabela_pcp_old.isEmpty() ? QVariant() : QVariant(id_item_tabela_pcp_old.toLongLong()));
+        q.open();
+        if (!q.isEmpty() && q.field(QStringLiteral("SITUACAO")).toString() == QLatin1String("C"))
+            return recusaConfirmacao(msg::ItemConcluido, 18);
+    }
+    // 3.5
+    if (vIdTabelaPcP <= 0)
+        return recusaConfirmacao(msg::OrdemInvalida, 18);
+    // 3.6
+    validou = true;
+    BitBtn3->setEnabled(false);
+    VerificaPrateleira();
+    // 3.7 Print date window.
+    {
+        db::Query q;
+        q.setSql(issue_sql::DiasLimiteProducao);
+        q.setParam(QStringLiteral("codigo_empresa"), empresaLinha());
+        q.open();
+        const int dias = q.isEmpty() ? 0 : inteiro(q.field(QStringLiteral("DIAS_LIMITE_PRODUCAO")));
+        if (dias == 0) {
+            askOkCancel(msg::DiasLimiteNaoParametrizado);
+            if (AdrockDateTimeEdit1->isEnabled())
+                AdrockDateTimeEdit1->setFocus();
+            validou = false;
+            Abort();
+        }
+        const JanelaImpressao janela = janelaDataImpressao(AdrockDateTimeEdit1->date(), DataHoraServidor().date(), dias);
+        if (!janela.permitida) {
+            askOkCancel(mensagemDataImpressao(janela, dias));
+            AdrockDateTimeEdit1->setFocus();
+            validou = false;
+        }
+    }
+    // 3.8
+    p_data = AdrockDateTimeEdit1->date();
+    p_quantidade = AdrockSpinEdit1->value();
+    Peso_Gravar = numeroMostrado(lblPesoLiq);
+    if (Peso_Gravar < 0)
+        return recusaConfirmacao(msg::PesoNegativo, 18);
+    if (vUtilizaPrePesagem && numero(vPreEtiquetasID) == 0)
+        return recusaConfirmacao(msg::LerPreEtiqueta, 18);
+    p_tara = numeroMostrado(lblTara);
+    if (cbPesoPadraoVariavel->isChecked()) {
+        const qint64 codigo = codigo_produto_new.trimmed().toLongLong();
+        const double nominal = productNetWeight(kDataBase, codigo);
+        const QString produto = codigo_produto_new.trimmed();
+        const double minimo = numero(BuscaValor(QStringLiteral("VORDA_VEN.PRODUTO"), QStringLiteral("VARIACAO_PESO_PADRAO_MINIMO"),
+                                                QStringLiteral("CODIGO_PRODUTO"), produto));
+        const double maximo = numero(BuscaValor(QStringLiteral("VORDA_VEN.PRODUTO"), QStringLiteral("VARIACAO_PESO_PADRAO_MAXIMO"),
+                                                QStringLiteral("CODIGO_PRODUTO"), produto));
+        const FaixaPesoPadrao faixa = faixaPesoPadraoVariavel(Peso_Gravar, nominal, minimo, maximo);
+        if (!faixa.dentro) {
+            MostraMensagemPadrao(mensagemPesoPadraoVariavel(faixa), 20, false);
+            validou = false;
+            if (CheckBox5->isEnabled() && CheckBox5->isVisible() && CheckBox5->isChecked())
+                ndtPesoPadrao->setFocus();
+        } else {
+            vPesoPadraoReal = arredonda3(Peso_Gravar);
+            Peso_Gravar = nominal;
+        }
+    }
+    if (validou && !emiteConfirmacao())
+        return false;
+    BuscaLote();
+    if (leituraEtiquetaPorcionado) {
+        Edit2->setFocus();
+        Edit2->clear();
+        AdrockSpinEdit1->setValue(0);
+        AdrockSpinEdit1->setEnabled(true);
+        codigo_produto_old.clear();
+        codigo_produto_new.clear();
+        id_item_tabela_pcp_new.clear();
+        Checkbox_Data->setEnabled(true);
+        Checkbox_Data->setChecked(false);
+        lblPesoBruto->setText(kZero);
+        lblTara->setText(kZero);
+        lblPesoLiq->setText(kZero);
+        BuscaResumoProducao();
+        cbDataFixa->setChecked(false);
+    }
+    finalizaConfirmacao();
+    return true;
+}
+
+bool TF_ImpressaoEtiquetas::emiteConfirmacao()
+{
+    const bool serial = parametroPeriferico.TerminalSemPortaSerial == 0;
+    const bool arquivoBalanca = m_login && !m_login->arquivo_balanca.isEmpty();
+    // 1.
+    AdrockSpinEdit1Exit();
+    if (serial) {
+        limpaSlots();
+        Nova_Pesagem = false;
+    }
+    if (Origem == QLatin1String("T")) {
+        BitBtn3->setEnabled(true);
+        ligaLedConfirma(true);
+    }
+    // 2. Several labels from this weighing.
+    if (replicar == 1 || CheckBox1->isChecked()) {
+        imprimeMultiplasEtiquetas(serial, arquivoBalanca);
+        finalizaConfirmacao();
+        return false;
+    }
+    // 3. A full pallet is concluded first.
+    if (inteiro(campo(Q_OrdemProducao, QStringLiteral("IMPRIME_ETIQUETA_PALLET"))) == 1 && palletCheio()) {
+        ConcluirPallet();
+        ImprimeEtiquetaPallet();
+        habilitarPallet(1);
+    }
+    // 4.
+    const bool retornoPorPeca = inteiro(campo(Q_DetalhesProduto, QStringLiteral("RETORNO_MP_ETIQUETA_POR_PECA"))) == 1;
+    ImprimeEtiqueta(retornoPorPeca && p_quantidade > 1 ? int(p_quantidade) : 1);
+    // 5.
+    if (!CheckBox2->isChecked() && !CheckBox5->isChecked()) {
+        ligaBalanca(false);
+        ligaBalanca(true);
+    }
+    const bool lider = qryBalanca.isActive() && !qryBalanca.isEmpty() && cmbBalanca->currentIndex() >= 0
+                       && qryBalanca.result().value(cmbBalanca->currentIndex(), QStringLiteral("NOME_MODELO_BALANCA")).toString()
+                              == QLatin1String("LIDER");
+    if (lider && !arquivoBalanca && !CheckBox5->isChecked()) {
+        if (!CheckBox2->isChecked() && portaBalancaAberta())
+            LimpaBufferBalanca();
+        BitBtn3->setEnabled(false);
+        ligaLedConfirma(false);
+    }
+    // 6.
+    if (CheckBox5->isChecked() && serial) {
+        ligaBalanca(true);
+        AtivaPesagemAutomatica();
+        ligaLedConfirma(true);
+        BitBtn3->setEnabled(true);
+        ndtPesoPadraoExit();
+    } else if (Edit2->isEnabled()) {
+        Edit2->setFocus();
+    }
+    return true;
+}
+
+void TF_ImpressaoEtiquetas::imprimeMultiplasEtiquetas(bool serial, bool arquivoBalanca)
+{
+    b_Liga->setEnabled(false);
+    ligaLedConfirma(false);
+    Desliga();
+    const bool pesagemAntes = pesagemAtiva;
+    pesagemAtiva = false;
+    peso_bruto_repl = numeroMostrado(lblPesoBruto);
+    peso_liq_repl = numeroMostrado(lblPesoLiq);
+    tara_repl = numeroMostrado(lblTara);
+    auto depois = [&] {
+        BitBtn3->setEnabled(false);
+        ligaLedConfirma(false);
+        clausula_in.clear();
+        replicar = 0;
+        peso_bruto_repl = peso_liq_repl = tara_repl = 0;
+        CheckBox1->setChecked(false);
+        pesagemAtiva = pesagemAntes;
+    };
+    try {
+        if (F_ImpressaoEtiquetaQuantidade)
+            F_ImpressaoEtiquetaQuantidade->exec();
+    } catch (...) {
+        depois();
+        throw;
+    }
+    depois();
+    if (!CheckBox2->isChecked() && serial && arquivoBalanca) {
+        ligaBalanca(false);
+        ligaBalanca(true);
+    }
+    if (CheckBox5->isChecked() && serial) {
+        ligaBalanca(true);
+        ndtPesoPadraoExit();
+    }
+}
+
+void TF_ImpressaoEtiquetas::ligaBalanca(bool ligado)
+{
+    const bool antes = b_Liga->blockSignals(true);
+    if (b_Liga->isCheckable())
+        b_Liga->setChecked(ligado);
+    b_Liga->blockSignals(antes);
+    if (ligado)
+        Liga();
+    else
+        Desliga();
+}
+
+// --- the shelf decision ------------------------------------------------------------------------
+
+void TF_ImpressaoEtiquetas::VerificaPrateleira()
+{
+    const labels::ShelfDecision d = labels::VerificaPrateleira(
+        kDataBase, letraLinha(), parametros.utilizaEstocagemProducao == 1, parametros.utilizaEstocagemMiudos == 1,
+        campo(Q_DetalhesProduto, QStringLiteral("CODIGO_PRODUTO")).toString().trimmed(), tipo_prateleira);
+    controla_prateleira = d.controlaPrateleira;
+    tipo_prateleira = d.tipoPrateleira;
+}
+
+// --- the label request -------------------------------------------------------------------------
+
+QString TF_ImpressaoEtiquetas::ImprimeEtiqueta(int quantidade)
+{
+    if (Edit2->text().trimmed().isEmpty())
+        return QString();
+    const QString letra = letraLinha();
+    // 1.
+    if (utiliza_rendimento.isNull())
+        utiliza_rendimento = ValorConfiguracao(QStringLiteral("utiliza_rendimento"));
+    if (utiliza_rendimento.isNull())
+        utiliza_rendimento = 0;
+
+    EntradaEtiqueta e;
+    e.qtdEtiquetas = quantidade;
+    // Product details.
+    const db::Query &d = Q_DetalhesProduto;
+    e.sequencialProduto = numero(campo(d, QStringLiteral("SEQUENCIAL_PRODUTO")));
+    e.codigoProduto = campo(d, QStringLiteral("CODIGO_PRODUTO")).toString();
+    if (e.codigoProduto.isEmpty())
+        e.codigoProduto = codigo_produto_new;
+    if (e.sequencialProduto == 0)
+        e.sequencialProduto = numero(BuscaValor(QStringLiteral("VORDA_VEN.PRODUTO"), QStringLiteral("SEQUENCIAL_PRODUTO"),
+                                                QStringLiteral("CODIGO_PRODUTO"), e.codigoProduto.trimmed()));
+    e.tipoUnidadeMedida = campo(d, QStringLiteral("TIPO_UNIDADE_MEDIDA")).toString();
+    e.qtdMinimaPecas = inteiro(campo(d, QStringLiteral("QTD_MINIMA_PECAS")));
+    e.qtdMaximaPecas = inteiro(campo(d, QStringLiteral("QTD_MAXIMA_PECAS")));
+    e.idOrdemVenda = campo(d, QStringLiteral("ID_ORDEM_VENDA"));
+    e.sequencialPedido = campo(d, QStringLiteral("SEQUENCIAL_PEDIDO"));
+    e.idTabelaPcp = campo(d, QStringLiteral("ID_TABELA_PCP"));
+    e.idItemTabelaPcp = campo(d, QStringLiteral("ID_ITEM_TABELA_PCP"));
+    e.idIdiomaPadrao = idioma_padrao.isNull() ? campo(d, QStringLiteral("ID_IDIOMA")) : idioma_padrao;
+    e.datas.linhaTendal = letra == QLatin1String("T");
+    e.datas.pData = p_data;
+    e.datas.dataValidade = campo(d, QStringLiteral("DATA_VALIDADE"));
+    e.datas.diasValidade = inteiro(campo(d, QStringLiteral("DIAS_VALIDADE")));
+    e.datas.diasCongelamento = inteiro(campo(d, QStringLiteral("DIAS_CONGELAMENTO")));
+    e.datas.sexo = campo(d, QStringLiteral("SEXO"));
+    e.datas.dataAbate = campo(d, QStringLiteral("DATA_ABATE"));
+    if (!e.datas.linhaTendal && e.datas.dataValidade.isNull() && e.datas.diasValidade <= 0)
+        e.datas.diasValidadeProduto = inteiro(BuscaValor(QStringLiteral("VORDA_VEN.PRODUTO"), QStringLiteral("DIAS_VALIDADE"),
+                                                         QStringLiteral("CODIGO_PRODUTO"), e.codigoProduto.trimmed()));
+    // 2. Flags.
+    e.preEtiquetaId = numero(vPreEtiquetasID);
+    e.preEtiquetaLeitura = vPreEtiquetasEtiqueta;
+    e.preEtiquetaQtdePecas = vPreEtiquetasQtdePecas;
+    labels::ProcessContext processo;
+    processo.porProcesso = pnlProcesso->isVisible();
+    processo.idLinhaProducao = linha(QStringLiteral("ID_LINHA_PRODUCAO"));
+    processo.idProcesso = processoAtual();
+    e.imprimeTesteira = labels::ImprimirEtiqueta(e.codigoProduto.trimmed(), processo);
+    e.pesoPadraoReal = vPesoPadraoReal;
+    // 3. Weights.
+    e.pesos.pesoGravar = Peso_Gravar;
+    e.pesos.taraAgregada = taraAgregada;
+    e.pesos.pTara = p_tara;
+    e.pesos.pesoCarretilha = p_pesoCarretilha;
+    e.pesos.pesoGancheira = p_pesoGancheira;
+    e.pesos.pesoEmbalagemAgregado = peso_embalagem_agregado;
+    e.pesos.taraEmbalagem = tara_embalagem;
+    e.pesos.pesoEmbalagemExterna = peso_embalagem_externa;
+    e.pesos.pecas = p_quantidade;
+    e.pesos.retornoPorPeca = inteiro(campo(d, QStringLiteral("RETORNO_MP_ETIQUETA_POR_PECA"))) == 1;
+    // 4. Box number.
+    const int empresa = linha(QStringLiteral("CODIGO_EMPRESA")).isValid() ? empresaLinha() : EmpresaAtual();
+    Q_ParametroNumeroEtiqueta.close();
+    Q_ParametroNumeroEtiqueta.setParam(QStringLiteral("codigo_empresa"), empresa);
+    Q_ParametroNumeroEtiqueta.open();
+    const QVariant imprimeEmpresa = campo(Q_ParametroNumeroEtiqueta, QStringLiteral("IMPRIME_EMPRESA"));
+    e.numeroCaixa = numeroCaixa(ProximoSequencial(QStringLiteral("VORDA_PCP.SQ_NUMERO_CAIXA")),
+                                campo(Q_ParametroNumeroEtiqueta, QStringLiteral("FORMATO_NUMERO_CAIXA")).toString(),
+                                imprimeEmpresa, vEmpresaEtiqueta);
+    // 5.
+    AtualizaDataProducao();
+    e.datas.pData = p_data;
+    e.dataProducao = data_producao.toDate();
+    // 6. Shelf.
+    if (((letra == QLatin1String("D") || letra == QLatin1String("E")) && parametros.utilizaEstocagemProducao == 1)
+        || (letra == QLatin1String("M") && parametros.utilizaEstocagemMiudos == 1))
+        e.atualizaPrateleira = controla_prateleira;
+    e.tipoPrateleira = tipo_prateleira;
+    // 7. Identification.
+    e.imprimeEmpresa = inteiro(imprimeEmpresa) == 1;
+    e.codigoFabrica = linha(QStringLiteral("CODIGO_FABRICA")).toString();
+    e.generica = generica != 0;
+    e.utilizaRendimento = utiliza_rendimento.toInt() == 1;
+    e.origem = Origem;
+    e.operacao = Operacao;
+    e.numeroLote = txt::strToFloatDef(Label22->text().trimmed(), 0);
+    e.idioma = idioma;
+    const bool layoutReprocesso = parametros.informarLayoutReprocesso == 1 && Operacao == QLatin1String("RP");
+    const QVariant ordem = campo(d, QStringLiteral("ID_TABELA_PCP"));
+    e.idLayoutImpressao = labels::buscaLayoutImpressao(e.codigoProduto.trimmed(), ordem, layoutReprocesso);
+    e.idLayoutImpressaoSecundaria = labels::buscaLayoutImpressaoSecundario(e.codigoProduto.trimmed(), ordem);
+    e.portaImpressora = m_login ? m_login->ComboBox1->currentText().trimmed() : QString();
+    // 8. Lot and limits.
+    if (Q_ParametroLote.sqlText().trimmed().isEmpty())
+        Q_ParametroLote.setSql(issue_sql::Q_ParametroLote);
+    Q_ParametroLote.close();
+    Q_ParametroLote.setParam(QStringLiteral("codigo_empresa"), empresa);
+    Q_ParametroLote.setParam(QStringLiteral("numero_lote"), e.numeroLote);
+    Q_ParametroLote.open();
+    validaPesoMinimoMaximo = inteiro(campo(Q_ParametroLote, QStringLiteral("VALIDA_PESO"))) == 1;
+    e.validaPeso = validaPesoMinimoMaximo;
+    e.validaQtdePeca = inteiro(campo(Q_ParametroLote, QStringLiteral("VALIDA_QTDE_PECA"))) == 1;
+    e.pesos.loteRetorno = inteiro(campo(Q_ParametroLote, QStringLiteral("RETORNO_MATERIA_PRIMA"))) == 1;
+    e.pesoMinimo = peso_minimo;
+    e.pesoMaximo = peso_maximo;
+    e.codigoSif = campo(Q_ParametroNumeroEtiqueta, QStringLiteral("SIF")).toString();
+    e.idParametroLote = parametro_lote;
+    e.idLinhaProducao = numero(linha(QStringLiteral("ID_LINHA_PRODUCAO")));
+    e.codigoEmpresa = empresa;
+    // 9. Movement.
+    e.reclassifica = reclassifica;
+    e.movimento.operacaoLote = Q_ParametroLote.isEmpty() ? operacao_lote
+                                                          : campo(Q_ParametroLote, QStringLiteral("OPERACAO")).toString();
+    e.movimento.especieMovimento = v_especieMovimento;
+    e.movimento.especieReprocessamento = v_especieReprocessamento;
+    e.movimento.especieReclassificacao = v_especieReclassificacao;
+    e.movimento.tipoMovimento = tipo_movimento;
+    e.movimento.tipoReprocessamento = parametros.reprocessamento;
+    e.movimento.tipoReclassificacao = parametros.reclassificacao;
+    // 11. Order data.
+    if (m_login && m_login->UsandoLocalProducao)
+        e.idLocalProducao = m_login->ID_Local_Producao;
+    e.validaPcPrdRastreabilidade = utilizaControlePC;
+    e.nomeTerminal = nomeTerminal;
+    const bool pallet = inteiro(campo(Q_OrdemProducao, QStringLiteral("IMPRIME_ETIQUETA_PALLET"))) == 1;
+    if (pallet && nId_Pallet > 0)
+        e.idPallet = nId_Pallet;
+    // 12. Slaughter lots of the box.
+    if (inteiro(campo(d, QStringLiteral("LOTE_ABATE_ETIQUETA"))) == 1 && pnlLoteAbate->isVisible()) {
+        e.loteAbatePorCaixa = true;
+        e.lotesAbate = lotesAbateDaCaixa();
+        AdrockSpinEdit1->setValue(0);
+    }
+    // 13. Process.
+    if (pnlProcesso->isVisible()) {
+        db::Query q;
+        q.setSql(issue_sql::Q_Processo);
+        q.setParam(QStringLiteral("id_linha_producao"), linha(QStringLiteral("ID_LINHA_PRODUCAO")));
+        q.setParam(QStringLiteral("id_processo"), processoAtual());
+        q.open();
+        e.porProcesso = true;
+        e.agruparProcesso = campo(q, QStringLiteral("AGRUPAR")).toString();
+        e.idProcesso = numero(campo(q, QStringLiteral("ID_PROCESSO")));
+        e.processosIrmaos = inteiro(campo(q, QStringLiteral("POSSUI_PROCESSO_IRMAO")));
+        edtEtiqueta->clear();
+    }
+    // 15. Containers and rods (the container panel comes with product entry).
+    e.taraTotalVara = vTaraTotalVara;
+    // 16. Origin of the raw material.
+    if (inteiro(linha(QStringLiteral("OBRIGA_ORDEM_RECEBIMENTO_OP"))) == 1) {
+        db::Query q;
+        q.setSql(issue_sql::OrigemMateriaPrima);
+        q.setParam(QStringLiteral("id_tabela_pcp"), ordem);
+        q.open();
+        e.idRecepcaoOrigem = campo(q, QStringLiteral("ID_RECEPCAO_PRODUTO"));
+        e.idRastreioOrigem = campo(q, QStringLiteral("ID_RECEPCAO_ITEM_RASTREADO"));
+    }
+    // 17.
+    if (numero(vPreEtiquetasID) > 0)
+        Edit2->setReadOnly(false);
+
+    // 14. and 18. The window objects of the job, and the job.
+    labels::TEtiqueta etiqueta = montaEtiqueta(e);
+    etiqueta.janela = std::make_shared<StationLabelJobWindow>(
+        this, quantidade > 1 || multiplas_etiquetas ? F_ImpressaoEtiquetaQuantidade.data() : nullptr);
+    v_gera_etiqueta = labels::TGeraEtiquetaTesteira::CriarEtq(etiqueta, false);
+
+    // 19.
+    vProdutoExigeLeituraEtiqueta = inteiro(campo(d, QStringLiteral("EXIGE_ETIQUETA_INTERNA"))) == 1;
+    if (vProdutoExigeLeituraEtiqueta)
+        LimpaEtiquetasInternas();
+    try {
+        BuscaResumoProducao();
+    } catch (const std::exception &) {
+        // the summary shows what the job has done by then; a failure here is not the box's
+    }
+    segunda_via = false;
+    numero_caixa.clear();
+    ligaLedConfirma(false);
+    if (multiplas_etiquetas)
+        clausula_in += (clausula_in.isEmpty() ? QString() : QStringLiteral(" , ")) + sql::textoLiteral(etiqueta.numeroCaixa);
+    if (isVisible() && Edit2->isEnabled())
+        Edit2->setFocus();
+    try {
+        BuscaResumoProducao();
+    } catch (const std::exception &) {
+    }
+    AjustaDataImpressao();
+    vPreEtiquetasID = QVariant();
+    vPesoPadraoReal = 0;
+    return etiqueta.numeroCaixa;
+}
+
+QVariant TF_ImpressaoEtiquetas::processoAtual() const
+{
+    if (!m_login || !m_login->Q_Processo.isActive())
+        return QVariant();
+    const int row = m_login->cmbProcessos ? m_login->cmbProcessos->currentIndex() : -1;
+    if (row < 0 || row >= m_login->Q_Processo.recordCount())
+        return QVariant();
+    return m_login->Q_Processo.result().value(row, QStringLiteral("ID_PROCESSO"));
+}
+
+// --- the label job -------------------------------------------------------------------------------
 
 bool TF_ImpressaoEtiquetas::processoEtiquetaTerminado() const
 {
-    return true;   // no label job runs yet
+    return !v_gera_etiqueta || v_gera_etiqueta->processoTerminado();
+}
+
+void TF_ImpressaoEtiquetas::PararProcessoEtiqueta(bool aguardar)
+{
+    if (!v_gera_etiqueta)
+        return;
+    v_gera_etiqueta->Parar();
+    if (aguardar)
+        v_gera_etiqueta->Aguardar();
+}
+
+void TF_ImpressaoEtiquetas::AguardaProcessoEtiqueta()
+{
+    if (v_gera_etiqueta)
+        v_gera_etiqueta->Aguardar();
+}
+
+void TF_ImpressaoEtiquetas::EnviaComandoLeituraBalanca()
+{
+    if (parametroPeriferico.ComandoLeituraPrix <= 0)
+        return;
+    const QString comando(QChar(char16_t(parametroPeriferico.ComandoLeituraPrix)));
+    try {
+        if (ComPortBalanca && ComPortBalanca->Connected())
+            ComPortBalanca->WriteStr(comando);
+        else if (ssClientBalanca && ssClientBalanca->Active())
+            ssClientBalanca->SendText(comando);
+    } catch (const std::exception &) {
+        // A port that went away: the lamp shows it and the next confirmation asks again.
+    }
+}
+
+// --- graphics packages ---------------------------------------------------------------------------
+
+void TF_ImpressaoEtiquetas::btnCarregarGRFClick()
+{
+    station::btnCarregarGRFClick(this, Q_GRF);
 }
 
 } // namespace station

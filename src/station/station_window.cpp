@@ -639,6 +639,11 @@ QVariant TF_ImpressaoEtiquetas::direitoFuncionario(const QString &column) const
     return q.isEmpty() ? QVariant() : q.field(column);
 }
 
+void TF_ImpressaoEtiquetas::ligaLedConfirma(bool ligado)
+{
+    setLamp(LedConfirma, ligado, QColor(0, 200, 0));
+}
+
 void TF_ImpressaoEtiquetas::mostraSaldoProducao(bool visivel)
 {
     for (QAction *a : ToolBar1->actions())
@@ -685,10 +690,11 @@ void TF_ImpressaoEtiquetas::FormCreate()
     F_ImpressaoEtiquetaQuantidade = new TF_ImpressaoEtiquetaQuantidade(this);
     F_ImpressaoEtiquetaQuantidade->codigoEmpresa = empresaLinha();
     F_ImpressaoEtiquetaQuantidade->marcaMultiplasEtiquetas = [this](bool on) { multiplas_etiquetas = on; };
-    F_ImpressaoEtiquetaQuantidade->geradorExiste = [this] { return !processoEtiquetaTerminado(); };
+    F_ImpressaoEtiquetaQuantidade->geradorExiste = [this] { return existeProcessoEtiqueta(); };
     F_ImpressaoEtiquetaQuantidade->geradorTerminou = [this] { return processoEtiquetaTerminado(); };
     F_ImpressaoEtiquetaQuantidade->imprimeEtiquetas = [this](int quantidade) { ImprimeEtiqueta(quantidade); };
     F_ImpressaoEtiquetaQuantidade->paraGerador = [this](bool aguardar) { PararProcessoEtiqueta(aguardar); };
+    F_ImpressaoEtiquetaQuantidade->limpaGerador = [this] { LimpaProcessoEtiqueta(); };
     F_MensagemPadrao = new TF_MensagemPadrao(this);
     objBalanca = std::make_unique<TBalanca>();
     if (!TF_ImpressaoEtiquetasMensagem::installed()) {
@@ -1104,6 +1110,8 @@ void TF_ImpressaoEtiquetas::closeEvent(QCloseEvent *event)
 void TF_ImpressaoEtiquetas::FormDestroy()
 {
     TF_Single_Form5::FormDestroy();
+    // A label job still refreshing this window ends before the window goes.
+    AguardaProcessoEtiqueta();
     Timer1->stop();
     delete F_ImpressaoEtiquetasTara.data();
     delete F_ImpressaoEtiquetaQuantidade.data();

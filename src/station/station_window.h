@@ -18,6 +18,8 @@
 // process lists and stays alive behind the station while it runs.
 
 #include "db/query.h"
+#include "labels/graphics_packages.h"
+#include "labels/label_job.h"
 #include "forms/single_form.h"
 #include "platform/client_socket.h"
 #include "platform/com_data_packet.h"
@@ -28,6 +30,7 @@
 #include <QList>
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -269,13 +272,61 @@ public:
     void PreparaTaraRecipiente();
 
     // --- label_issue.cpp -------------------------------------------------------------------
+    // The print confirmation: the button and F5 (BitBtn3Click), a polled scale's weight packet
+    // (pacoteBalanca true) and automatic weighing.
     void BitBtn3Click();
+    void BitBtn31Click(bool pacoteBalanca = false);
     void btnCarregarGRFClick();
-    // Prints `quantidade` labels of the current weighing (the quantity window's "&Imprimir").
-    void ImprimeEtiqueta(int quantidade);
+    // Builds and submits one label request for `quantidade` labels (the print confirmation and
+    // the quantity window's "&Imprimir"); the box number of the first label.
+    QString ImprimeEtiqueta(int quantidade);
     // The running label job has ended (true when there is none).
     bool processoEtiquetaTerminado() const;
+    // A label job was started and not yet forgotten by the quantity window.
+    bool existeProcessoEtiqueta() const { return v_gera_etiqueta.has_value(); }
+    // Asks the job to stop before its next label; with `aguardar`, waits for it to end (the
+    // wait keeps serving the job's steps on this thread).
     void PararProcessoEtiqueta(bool aguardar);
+    // Waits for the running job to end without stopping it (closing the station).
+    void AguardaProcessoEtiqueta();
+    void LimpaProcessoEtiqueta() { v_gera_etiqueta.reset(); }
+    // Sends the polled scale's read command (ComandoLeituraPrix) through the scale port.
+    void EnviaComandoLeituraBalanca();
+    // The shelf decision for the current product (controla_prateleira, tipo_prateleira).
+    void VerificaPrateleira();
+    // LedConfirma on or off.
+    void ligaLedConfirma(bool ligado);
+
+    // The last label job started (production labels, second copies, last labels).
+    std::optional<labels::LabelJobHandle> v_gera_etiqueta;
+    // The order in force (LocalizaOrdemProducao); 0 or less: none.
+    qint64 vIdTabelaPcP = -1;
+    // The confirmation's piece count and the shelf decision.
+    double p_quantidade = 0;
+    bool controla_prateleira = false;
+    QString tipo_prateleira;
+    // The pause of a polled scale before it is ready again (TimerEtiquetaLida).
+    int intervaloEtiquetaLida = 4000;
+    // The items of the current order with their layouts (filled at product entry through
+    // labels::carregarGrfVisivel; "&Carregar GRF" lists them).
+    QVector<labels::GrfOrderItem> Q_GRF;
+
+    // --- label_issue_stubs.cpp: operations of other concerns the label issue calls ----------
+    void ConcluirPallet();
+    void ImprimeEtiquetaPallet();
+    void habilitarPallet(int situacao);
+    bool palletCheio();                       // the open pallet's saldo is 0 or less
+    void BuscaLote();
+    void BuscaResumoProducao();
+    void AdrockSpinEdit1Exit();               // the piece count's exit handler
+    void ndtPesoPadraoExit();                 // the standard weight's exit handler
+    void SinalizaAtividade();                 // activity signal to the stop control
+    bool etiquetasInternasLidas();            // internal labels were read for the box (qEtq)
+    void LimpaEtiquetasInternas();
+    QList<labels::TLoteAbate> lotesAbateDaCaixa();   // the lot list, rows without pieces dropped
+    void AtualizaRastreabilidade();
+    void AtualizaSaldoProducao();
+    bool AtualizaPallet();
 
     // --- lots.cpp --------------------------------------------------------------------------
     void B_LoteClick();
@@ -324,6 +375,16 @@ private:
     QWidget *createWeights();
     QWidget *createLotPanel();
     void connectHandlers();
+
+    // label_issue.cpp: the steps of the print confirmation.
+    bool confirmaImpressao();                 // false: a refusal ended the command
+    bool emiteConfirmacao();                  // false: several labels were issued instead
+    void imprimeMultiplasEtiquetas(bool serial, bool arquivoBalanca);
+    void finalizaConfirmacao();               // the common ending
+    bool recusaConfirmacao(const QString &mensagem, int tamanhoFonte);
+    void reabreProdutoConfirmacao();
+    void ligaBalanca(bool ligado);            // b_Liga on or off, with its handler
+    QVariant processoAtual() const;           // the login's current process
 
     TF_ImpressaoEtiquetasLogin *m_login;
 };

@@ -1,0 +1,82 @@
+// The station's window objects a label job refreshes.
+
+#include "station/label_job_window.h"
+
+#include "dialogs/quantity_dialog.h"
+#include "station/station_window.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QStatusBar>
+
+namespace station {
+
+StationLabelJobWindow::StationLabelJobWindow(TF_ImpressaoEtiquetas *station, TF_ImpressaoEtiquetaQuantidade *quantidade)
+    : m_station(station), m_quantidade(quantidade)
+{
+}
+
+void StationLabelJobWindow::IniciaStatus(const QString &texto)
+{
+    if (m_quantidade)
+        m_quantidade->BarEtiquetas->showMessage(texto);
+}
+
+void StationLabelJobWindow::IniciaBarraProgresso(int qtdEtiquetas)
+{
+    if (!m_quantidade)
+        return;
+    m_quantidade->Gauge1->setMaximum(qtdEtiquetas);
+    m_quantidade->Gauge1->setValue(0);
+}
+
+void StationLabelJobWindow::AvancaBarraProgresso()
+{
+    if (m_quantidade)
+        m_quantidade->Gauge1->setValue(m_quantidade->Gauge1->value() + 1);
+}
+
+void StationLabelJobWindow::AtualizaStatus(const QString &texto)
+{
+    if (m_quantidade)
+        m_quantidade->BarEtiquetas->showMessage(texto);
+}
+
+void StationLabelJobWindow::AtualizaRastreabilidade()
+{
+    if (m_station && m_station->utilizaControlePC)
+        m_station->AtualizaRastreabilidade();
+}
+
+void StationLabelJobWindow::AtualizaResumo()
+{
+    if (m_station)
+        m_station->AtualizaResumo();
+}
+
+bool StationLabelJobWindow::AtualizaPallet()
+{
+    return m_station && m_station->AtualizaPallet();
+}
+
+void StationLabelJobWindow::AtualizaSaldoProducao()
+{
+    if (m_station)
+        m_station->AtualizaSaldoProducao();
+}
+
+void StationLabelJobWindow::MostraConfirmacao()
+{
+    if (!m_station)
+        return;
+    m_station->pnlEtiquetaExpedida->show();
+    m_station->pnlEtiquetaExpedida->repaint();
+}
+
+void StationLabelJobWindow::OcultaConfirmacao()
+{
+    if (m_station)
+        m_station->pnlEtiquetaExpedida->hide();
+}
+
+} // namespace station

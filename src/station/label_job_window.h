@@ -1,0 +1,38 @@
+#pragma once
+// The station's window objects as a label job sees them: the quantity window's progress bar
+// and status bar (multi-label requests only), the station's summaries and its confirmation
+// panel. Every method runs on the UI thread (the job calls them through blocking queued
+// calls). The window and the dialog are held weakly: a job that outlives either refreshes
+// nothing of it.
+
+#include "labels/label_job.h"
+
+#include <QPointer>
+
+namespace station {
+
+class TF_ImpressaoEtiquetas;
+class TF_ImpressaoEtiquetaQuantidade;
+
+class StationLabelJobWindow final : public labels::LabelJobWindow {
+public:
+    // `quantidade` is the quantity window of a multi-label request, or none.
+    StationLabelJobWindow(TF_ImpressaoEtiquetas *station, TF_ImpressaoEtiquetaQuantidade *quantidade);
+
+    void IniciaStatus(const QString &texto) override;
+    void IniciaBarraProgresso(int qtdEtiquetas) override;
+    void AvancaBarraProgresso() override;
+    void AtualizaStatus(const QString &texto) override;
+    void AtualizaRastreabilidade() override;
+    void AtualizaResumo() override;
+    bool AtualizaPallet() override;
+    void AtualizaSaldoProducao() override;
+    void MostraConfirmacao() override;
+    void OcultaConfirmacao() override;
+
+private:
+    QPointer<TF_ImpressaoEtiquetas> m_station;
+    QPointer<TF_ImpressaoEtiquetaQuantidade> m_quantidade;
+};
+
+} // namespace station

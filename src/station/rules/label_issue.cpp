@@ -1,0 +1,334 @@
+// The label issue's rules: box number, print-date window, checks, weights, movement, dates and
+// the request builder.
+
+#include "station/rules/label_issue.h"
+
+#include "core/text.h"
+
+#include <cmath>
+
+namespace station {
+
+namespace {
+
+bool nulo(const QVariant &v)
+{
+    return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
+}
+
+QDateTime meiaNoite(const QDate &d)
+{
+    return QDateTime(d, QTime(0, 0));
+}
+
+QVariant dataOuNulo(const QVariant &v)
+{
+    if (nulo(v))
+        return QVariant();
+    const QDateTime dt = v.toDateTime();
+    return dt.isValid() ? QVariant(meiaNoite(dt.date())) : QVariant();
+}
+
+} // namespace
+
+double arredonda3(double x)
+{
+    return txt::roundTo(x, 3);
+}
+
+QVariant idOuNulo(const QVariant &id)
+{
+    if (nulo(id))
+        return QVariant();
+    bool ok = false;
+    const double v = id.toDouble(&ok);
+    if (ok && v == 0)
+        return QVariant();
+    return id;
+}
+
+QString numeroCaixa(qint64 sequencia, const QString &formato, const QVariant &imprimeEmpresa,
+                    const QString &codigoFabrica)
+{
+    const QString mascara = formato.trimmed().isEmpty() ? QStringLiteral("000000000") : formato;
+    QString numero = txt::formatFloat(mascara, double(sequencia));
+    if (!nulo(imprimeEmpresa) && imprimeEmpresa.toInt() == 1)
+        numero += txt::formatFloat(QStringLiteral("000"), txt::strToFloatDef(codigoFabrica.trimmed(), 0));
+    return numero;
+}
+
+namespace msg {
+const QString EtiquetasInternas = QStringLiteral("É necessário informar as etiquetas Internas <F3> ");
+const QString ConfirmarLotes = QStringLiteral("É necessário confirmar os Lotes <F3> ");
+const QString ItemConcluido = QStringLiteral("Item já concluído!");
+const QString OrdemInvalida = QStringLiteral(
+    "Ordem de Produção inválida!\rVerifique se a OP existe e foi iniciada pelo controle de Produção");
+const QString DiasLimiteNaoParametrizado = QStringLiteral(
+    "É necessário parametrizar \"Dias Limite de Produção\" no cadastro de parâmetro de produção, aba Pesagem Desossa");
+const QString PesoNegativo = QStringLiteral("Peso Líquido inválido!\rVerifique o peso para não ser negativo");
+const QString LerPreEtiqueta = QStringLiteral("É Necessário ler a Pré-Etiqueta!");
+} // namespace msg
+
+JanelaImpressao janelaDataImpressao(const QDate &data, const QDate &hoje, int dias)
+{
+    JanelaImpressao j;
+    j.inicio = hoje.addDays(-dias);
+    j.fim = hoje.addDays(dias);
+    j.permitida = data.isValid() && data >= j.inicio && data <= j.fim;
+    return j;
+}
+
+QString mensagemDataImpressao(const JanelaImpressao &janela, int dias)
+{
+    return QStringLiteral("Data de Impressão não permitida! \r\nSão válidas apenas datas entre ")
+           + txt::dateToStr(janela.inicio) + QStringLiteral(" e ") + txt::dateToStr(janela.fim)
+           + QStringLiteral(" conforme limite de ") + QString::number(dias)
+           + QStringLiteral(" dias configurado nos parametros de produção, aba Pesagem Desossa!");
+}
+
+FaixaPesoPadrao faixaPesoPadraoVariavel(double pesoLiquido, double nominal, double variacaoMinima,
+                                        double variacaoMaxima)
+{
+    FaixaPesoPadrao f;
+    f.inferior = arredonda3(nominal - variacaoMinima);
+    f.superior = arredonda3(nominal + variacaoMaxima);
+    // Compared in grams: 10.3 computed as 10.000 + 0.3 must still accept a net of 10.300.
+    const double peso = arredonda3(pesoLiquido);
+    f.dentro = peso >= f.inferior && peso <= f.superior;
+    return f;
+}
+
+QString mensagemPesoPadraoVariavel(const FaixaPesoPadrao &faixa)
+{
+    const QString mascara = QStringLiteral("###,###,###,##0.000");
+    return QStringLiteral("Peso Líquido Inválido\rDeve estar entre ") + txt::formatFloat(mascara, faixa.inferior)
+           + QStringLiteral(" Kg e ") + txt::formatFloat(mascara, faixa.superior) + QStringLiteral(" Kg !");
+}
+
+double taraPadrao(const EntradaPesos &e)
+{
+    const double r = arredonda3(arredonda3(arredonda3(arredonda3(e.pTara) - arredonda3(e.pesoCarretilha))
+                                           - arredonda3(e.pesoGancheira))
+                                - arredonda3(e.pesoEmbalagemAgregado));
+    return arredonda3(r + arredonda3(e.taraAgregada));
+}
+
+PesosEtiqueta pesosEtiqueta(const EntradaPesos &e)
+{
+    PesosEtiqueta p;
+    const double tara = taraPadrao(e);
+    const int n = int(std::trunc(e.pecas));
+    if (e.retornoPorPeca && e.loteRetorno && n > 1) {
+        p.pesoLiquido = arredonda3(e.pesoGravar / n);
+        p.pesoBruto = arredonda3((e.pesoGravar + e.taraAgregada) / n);
+        p.tara = arredonda3(tara / n);
+        p.taraEmbalagem = arredonda3(e.taraEmbalagem / n);
+        p.taraCaixa = arredonda3(e.pesoEmbalagemExterna / n);
+        p.qtdPC = 1;
+        p.retornoMateriaPrima = true;
+        p.pesoRetornoMateriaPrima = arredonda3(e.pesoGravar);
+        p.qtdeEtiquetaRetorno = e.qtdEtiquetas;
+        return p;
+    }
+    p.pesoLiquido = arredonda3(e.pesoGravar);
+    p.pesoBruto = arredonda3(e.pesoGravar + e.taraAgregada);
+    p.tara = tara;
+    p.taraEmbalagem = arredonda3(e.taraEmbalagem);
+    p.taraCaixa = arredonda3(e.pesoEmbalagemExterna);
+    p.qtdPC = n;
+    return p;
+}
+
+Movimento movimento(const EntradaMovimento &e)
+{
+    Movimento m;
+    m.tipo = e.tipoMovimento;
+    const QString operacao = e.operacaoLote.trimmed().toUpper();
+    if (operacao == QLatin1String("RP")) {
+        m.especie = e.especieReprocessamento.isEmpty() ? QStringLiteral("REP") : e.especieReprocessamento;
+        if (!nulo(e.tipoReprocessamento))
+            m.tipo = e.tipoReprocessamento;
+    } else if (operacao == QLatin1String("RC") || e.reclassifica) {
+        m.especie = e.especieReclassificacao.isEmpty() ? QStringLiteral("RCL") : e.especieReclassificacao;
+        if (!nulo(e.tipoReclassificacao))
+            m.tipo = e.tipoReclassificacao;
+    } else {
+        m.especie = e.especieMovimento;
+    }
+    return m;
+}
+
+DatasEtiqueta datasEtiqueta(const EntradaDatas &e)
+{
+    DatasEtiqueta d;
+    if (!e.linhaTendal) {
+        if (!nulo(e.dataValidade))
+            d.dataValidade = meiaNoite(e.dataValidade.toDateTime().date());
+        else if (e.diasValidade > 0)
+            d.dataValidade = meiaNoite(e.pData.addDays(e.diasValidade));
+        else
+            d.dataValidade = meiaNoite(e.pData.addDays(e.diasValidadeProduto));
+        if (e.diasCongelamento > 0)
+            d.dataCongelamento = meiaNoite(e.pData.addDays(e.diasCongelamento));
+        d.sexo = nulo(e.sexo) ? QVariant() : e.sexo;
+    } else {
+        d.dataValidade = meiaNoite(e.pData.addDays(e.diasValidade));
+    }
+    d.dataAbate = dataOuNulo(e.dataAbate);
+    return d;
+}
+
+labels::TEtiqueta montaEtiqueta(const EntradaEtiqueta &e)
+{
+    labels::TEtiqueta t;
+    // Flags.
+    t.geraLoteEntrada = true;
+    t.geraProducaoAutomatica = e.preEtiquetaId > 0;
+    if (t.geraProducaoAutomatica) {
+        t.PreEtiquetaID = e.preEtiquetaId;
+        t.PreEtiquetasLeitura = e.preEtiquetaLeitura;
+        t.PreEtiquetaQtdePecas = e.preEtiquetaQtdePecas;
+    }
+    t.validaTesteira = true;
+    t.imprimeTesteira = e.imprimeTesteira;
+    t.pesoPadraoReal = e.pesoPadraoReal != 0 ? arredonda3(e.pesoPadraoReal) : 0;
+    t.qtdEtiquetas = e.qtdEtiquetas;
+
+    // Weights.
+    EntradaPesos pesos = e.pesos;
+    pesos.qtdEtiquetas = e.qtdEtiquetas;
+    const PesosEtiqueta p = pesosEtiqueta(pesos);
+    t.pesoLiquido = p.pesoLiquido;
+    t.pesoBruto = p.pesoBruto;
+    t.tara = p.tara;
+    t.taraEmbalagem = p.taraEmbalagem;
+    t.taraCaixa = p.taraCaixa;
+    t.qtdPC = p.qtdPC;
+    t.etiquetaRetornoMateriaPrima = p.retornoMateriaPrima;
+    t.pesoRetornoMateriaPrima = p.pesoRetornoMateriaPrima;
+    t.qtdeEtiquetaRetorno = p.qtdeEtiquetaRetorno;
+
+    // Box number and shelf.
+    t.numeroCaixa = e.numeroCaixa;
+    t.atualizaPrateleira = e.atualizaPrateleira;
+    t.tipoPrateleira = e.tipoPrateleira;
+
+    // Identification.
+    t.imprimeCodigoFabricaCodBar = e.imprimeEmpresa;
+    t.codigoFabricaCodBar = e.codigoFabrica;
+    t.dataProducao = meiaNoite(e.dataProducao);
+    t.dataImpressa = meiaNoite(e.datas.pData);
+    t.OrdemProducaoGenerica = e.generica;
+    t.utilizaRendimento = e.utilizaRendimento;
+    t.origemProcessoLinha = e.origem;
+    t.operacaoProcessoTela = e.operacao;
+    t.numeroLote = e.numeroLote;
+    t.validaPeso = true;
+    t.qtdPcMinima = e.qtdMinimaPecas;
+    t.qtdPcMaxima = e.qtdMaximaPecas;
+    t.unidadeMedidaProduto = e.tipoUnidadeMedida;
+    t.idIdioma = e.idioma != 0 ? QVariant(e.idioma) : idOuNulo(e.idIdiomaPadrao);
+    t.idLayoutImpressao = e.idLayoutImpressao;
+    t.idLayoutImpressaoSecundaria = e.idLayoutImpressaoSecundaria;
+    t.portaImpressora = e.portaImpressora.trimmed();
+
+    // Lot and limits.
+    t.validaPesoMinimoMaximo = e.validaPeso;
+    t.validaQtdMinima = t.validaQtdMaxima = e.validaQtdePeca;
+    t.pesoMinimo = e.pesoMinimo;
+    t.pesoMaximo = e.pesoMaximo;
+    t.codigoSif = e.codigoSif;
+    t.idParametroLote = nulo(e.idParametroLote) ? 0 : e.idParametroLote.toDouble();
+    t.tipoEmbalagem = 1;
+    t.validaTara = true;
+    t.idLinhaProducao = e.idLinhaProducao;
+    t.codigoEmpresa = e.codigoEmpresa;
+
+    // Movement.
+    t.producao = 1;
+    t.reimpressao = 0;
+    t.reprocessamento = 0;
+    t.reclassificacao = e.reclassifica ? 1 : 0;
+    t.idLoteAnteriorRep = QVariant();
+    EntradaMovimento mov = e.movimento;
+    mov.reclassifica = e.reclassifica;
+    const Movimento m = movimento(mov);
+    t.especieMovimento = m.especie;
+    t.tipoMovimento = nulo(m.tipo) ? 0 : m.tipo.toDouble();
+
+    // Dates.
+    const DatasEtiqueta d = datasEtiqueta(e.datas);
+    t.dataValidade = d.dataValidade;
+    t.dataCongelamento = d.dataCongelamento;
+    t.sexo = d.sexo;
+    t.dataAbate = d.dataAbate;
+
+    // Order data.
+    t.idOrdemVenda = idOuNulo(e.idOrdemVenda);
+    t.sequencialPedido = idOuNulo(e.sequencialPedido);
+    t.idTabelaPcp = idOuNulo(e.idTabelaPcp);
+    t.idItemTabelaPcp = idOuNulo(e.idItemTabelaPcp);
+    t.idLocalProducao = idOuNulo(e.idLocalProducao);
+    t.sequencialProduto = e.sequencialProduto;
+    t.codigoProduto = e.codigoProduto;
+    t.validaPcPrdRastreabilidade = e.validaPcPrdRastreabilidade;
+    t.nomeTerminal = e.nomeTerminal;
+    t.idPallet = idOuNulo(e.idPallet);
+
+    // Slaughter lots of the box.
+    if (e.loteAbatePorCaixa) {
+        t.atualizaLoteAbate = 1;
+        t.listaLoteAbate = e.lotesAbate;
+    }
+
+    // Process.
+    if (e.porProcesso) {
+        t.agruparProcesso = e.agruparProcesso;
+        t.idProcesso = e.idProcesso;
+        t.utilizaProcessoProducao = e.processosIrmaos > 1;
+    }
+
+    // Containers and rods.
+    t.idRecipienteIndustrial = e.idRecipienteIndustrial;
+    t.pesoRecipiente = e.pesoRecipiente;
+    t.taraTotalVara = e.taraTotalVara;
+    t.qtdeVara = e.qtdeVara;
+
+    // Origin of the raw material.
+    t.idRecepcaoOrigem = idOuNulo(e.idRecepcaoOrigem);
+    t.idRastreioOrigem = idOuNulo(e.idRastreioOrigem);
+    return t;
+}
+
+namespace issue_sql {
+
+const QString DiasLimiteProducao = QStringLiteral(
+    "SELECT /*PRG# 4902*/ COALESCE(DIAS_LIMITE_PRODUCAO, 0) AS DIAS_LIMITE_PRODUCAO "
+    "  FROM VORDA_PCP.PARAMETROS WHERE CODIGO_EMPRESA = :codigo_empresa");
+
+const QString SituacaoItem = QStringLiteral(
+    "SELECT /*PRG# 4902*/ I.SITUACAO "
+    "  FROM VORDA_PCP.ITEM_TABELA_PCP I "
+    "  JOIN VORDA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO "
+    " WHERE I.ID_ITEM_TABELA_PCP = :id_item_tabela_pcp");
+
+const QString Q_ParametroLote = QStringLiteral(
+    "SELECT /*PRG# 4902*/ PL.* FROM VORDA_PCP.PARAMETRO_LOTE PL "
+    " WHERE PL.CODIGO_EMPRESA = :codigo_empresa AND PL.NUMERO_LOTE = :numero_lote");
+
+const QString Q_Processo = QStringLiteral(
+    "SELECT /*PRG# 4902*/ LP.ID_PROCESSO, LP.AGRUPAR, "
+    "       (SELECT count(*) FROM VORDA_PCP.LINHA_PRODUCAO_PROCESSO X "
+    "         WHERE X.ID_LINHA_PRODUCAO = LP.ID_LINHA_PRODUCAO AND X.AGRUPAR = LP.AGRUPAR) AS POSSUI_PROCESSO_IRMAO "
+    "  FROM VORDA_PCP.LINHA_PRODUCAO_PROCESSO LP "
+    " WHERE LP.ID_LINHA_PRODUCAO = :id_linha_producao AND LP.ID_PROCESSO = :id_processo");
+
+const QString OrigemMateriaPrima = QStringLiteral(
+    "SELECT /*PRG# 4902*/ OP.ID_RECEPCAO_PRODUTO, OP.ID_RECEPCAO_ITEM_RASTREADO "
+    "  FROM VORDA_PCP.ORDEM_PRODUCAO OP "
+    " WHERE OP.ID_TABELA_PCP = :id_tabela_pcp AND OP.ID_RECEPCAO_PRODUTO IS NOT NULL "
+    " ORDER BY OP.ID_ORDEM_PRODUCAO");
+
+} // namespace issue_sql
+
+} // namespace station
