@@ -1,6 +1,6 @@
 // One label job from its start to the label bytes at a file port: checks, box number, box
 // row, shelf slot and a record-and-field layout, on the job's own connection, without the
-// confirmation pause. Reports the median and 99th percentile of a job of one box and the
+// confirmation pause (and once more refreshing a station window through the UI thread). Reports the median and 99th percentile of a job of one box and the
 // database round trips per box.
 //
 // Needs the test cluster: started here when it is not running (bench_database.h).
@@ -95,14 +95,21 @@ double percentile(std::vector<double> v, double p)
     return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
+// A station window whose panels do nothing: the job's calls into the UI thread, served by
+// the waiting benchmark thread.
+class IdleWindow : public LabelJobWindow {};
+
 // A job of one box per iteration (the box number is drawn by the job). Argument 0: the whole
-// road; 1: without the label (checks and recording only); 2: without the shelf either.
+// road; 1: without the label (checks and recording only); 2: without the shelf either; 3: the
+// whole road refreshing a station window.
 void BM_LabelJobOneBox(benchmark::State &state)
 {
     setConfirmacaoMs(0);
     TEtiqueta e = request(env->dir.filePath("printer.out"));
-    e.imprimeTesteira = state.range(0) < 1;
-    e.atualizaPrateleira = state.range(0) < 2;
+    e.imprimeTesteira = state.range(0) < 1 || state.range(0) == 3;
+    e.atualizaPrateleira = state.range(0) < 2 || state.range(0) == 3;
+    if (state.range(0) == 3)
+        e.janela = std::make_shared<IdleWindow>();
     TGeraEtiquetaTesteira::CriarEtq(e).Aguardar();   // opens the job connection, prepares
     const quint64 before = TGeraEtiquetaTesteira::roundTrips();
     std::vector<double> ms;
@@ -118,7 +125,7 @@ void BM_LabelJobOneBox(benchmark::State &state)
     state.counters["p99_ms"] = percentile(ms, 0.99);
     state.counters["round_trips/box"] = double(after - before) / double(state.iterations());
 }
-BENCHMARK(BM_LabelJobOneBox)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_LabelJobOneBox)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
 // A job of ten boxes, per box.
 void BM_LabelJobTenBoxes(benchmark::State &state)

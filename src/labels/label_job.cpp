@@ -16,8 +16,10 @@
 #include <QDebug>
 #include <QMetaObject>
 #include <QThread>
+#include <QTimer>
 #include <condition_variable>
 #include <exception>
+#include <optional>
 #include <thread>
 
 namespace labels {
@@ -108,6 +110,27 @@ const QString kNumeroCaixa = QStringLiteral(
     "  LEFT JOIN vorda_pcp.parametro_numero_etiqueta N ON N.codigo_empresa = L.codigo_empresa "
     "  LEFT JOIN VORDA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA "
     " WHERE L.id_linha_producao = :id_linha_producao");
+
+// The box number and the reads of the checks (kLeituraValidacao's columns first, then
+// whether the line exists and kNumeroCaixa's columns), in one round trip, for a label that
+// draws its number and is checked.
+const QString kNumeroCaixaValidacao = QStringLiteral(
+    "WITH numero AS ( "
+    "  SELECT /*PRG# 4902*/ L.codigo_fabrica, N.formato_numero_caixa, N.imprime_empresa, "
+    "         nextval('VORDA_PCP.SQ_NUMERO_CAIXA') AS numero "
+    "    FROM vorda_pcp.linha_producao L "
+    "    LEFT JOIN vorda_pcp.parametro_numero_etiqueta N ON N.codigo_empresa = L.codigo_empresa "
+    "    LEFT JOIN VORDA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA "
+    "   WHERE L.id_linha_producao = :id_linha_producao) "
+    "SELECT LOCALTIMESTAMP(0) AS agora, "
+    "       EXISTS (SELECT 1 FROM VORDA_PCP.TABELA_PCP WHERE ID_TABELA_PCP = :id_tabela_pcp) AS ordem, "
+    "       EXISTS (SELECT 1 FROM VORDA_PCP.PARAMETRO_LOTE WHERE NUMERO_LOTE = :numero_lote) AS lote, "
+    "       I.id_item_tabela_pcp IS NOT NULL AS item, I.situacao, I.quantidade_produzida, "
+    "       NC.numero IS NOT NULL AS linha, NC.codigo_fabrica, NC.formato_numero_caixa, NC.imprime_empresa, NC.numero "
+    "  FROM dual "
+    "  LEFT JOIN (vorda_pcp.item_tabela_pcp I JOIN vorda_ven.produto P ON P.sequencial_produto = I.sequencial_produto) "
+    "    ON I.id_item_tabela_pcp = :id_item_tabela_pcp AND P.codigo_produto::text = :codigo_produto "
+    "  LEFT JOIN numero NC ON true");
 
 const QString kItemOrdem = QStringLiteral(
     "SELECT /*PRG# 4902*/ I.situacao, I.quantidade_produzida "
@@ -317,20 +340,24 @@ void LabelJobHandle::Aguardar() const
 {
     if (!m_state)
         return;
-    const bool serve = QCoreApplication::instance() && station::isUiThread();
-    std::unique_lock<std::mutex> lock(m_state->mutex);
-    while (!m_state->terminado) {
-        if (serve) {
-            // The job's UI steps arrive as events: keep serving them while waiting.
-            lock.unlock();
+    if (QCoreApplication::instance() && station::isUiThread()) {
+        // The job's UI steps arrive as posted events, and so does the wake-up the job posts
+        // when it ends: the loop sleeps until one of them comes. The timer only bounds a
+        // wait that something else might have left without an event.
+        QTimer guard;
+        guard.start(100);
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> g(m_state->mutex);
+                if (m_state->terminado)
+                    return;
+            }
             // The operator's input waits; the job's message windows take theirs in their own loop.
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            lock.lock();
-            m_state->ended.wait_for(lock, std::chrono::milliseconds(5));
-        } else {
-            m_state->ended.wait(lock);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
         }
     }
+    std::unique_lock<std::mutex> lock(m_state->mutex);
+    m_state->ended.wait(lock, [this] { return m_state->terminado; });
 }
 
 // --- the request ------------------------------------------------------------------------------
@@ -378,6 +405,7 @@ LabelValues TEtiqueta::valoresLayout() const
 struct TGeraEtiquetaTesteira::Private {
     db::SessionIdentity identity;
     bool primarioEntregue = false;   // the primary label of the current box reached the printer
+    std::optional<db::Result> leitura;   // the checks' reads, made with the box number
 };
 
 namespace {
@@ -459,6 +487,9 @@ void TGeraEtiquetaTesteira::run()
         m_state->terminado = true;
     }
     m_state->ended.notify_all();
+    // Wakes a wait on the UI thread.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);
 }
 
 void TGeraEtiquetaTesteira::Execute()
@@ -498,11 +529,13 @@ void TGeraEtiquetaTesteira::IniciaProcesso()
     etiqueta.iteracaoEtiquetas = 0;
     const int pedidas = etiqueta.qtdEtiquetas;
     const QString status = QStringLiteral("Etiquetas : 1 de ") + QString::number(pedidas);
-    ui([&status](LabelJobWindow &w) { w.IniciaStatus(status); });
     if (etiqueta.qtdEtiquetas <= 0)
         etiqueta.qtdEtiquetas = 1;
     const int n = etiqueta.qtdEtiquetas;
-    ui([n](LabelJobWindow &w) { w.IniciaBarraProgresso(n); });
+    ui([&status, n](LabelJobWindow &w) {
+        w.IniciaStatus(status);
+        w.IniciaBarraProgresso(n);
+    });
 }
 
 // One label; false when the run ends here.
@@ -513,8 +546,32 @@ bool TGeraEtiquetaTesteira::labelOne(int k)
     t_private->primarioEntregue = false;
     etiquetaImpressa = false;
     etiqueta.idLoteEntradaGerado = QVariant();
-    if (etiqueta.numeroCaixa.toUpper() != QLatin1String("ISENTO") && (etiqueta.numeroCaixa.isEmpty() || k > 1))
-        etiqueta.numeroCaixa = GeraNumeroCaixa();
+    t_private->leitura.reset();
+    if (etiqueta.numeroCaixa.toUpper() != QLatin1String("ISENTO") && (etiqueta.numeroCaixa.isEmpty() || k > 1)) {
+        // A checked label draws its number with the checks' reads; when that statement fails,
+        // each is read on its own, as below.
+        bool sorteado = false;
+        if (etiqueta.validaTesteira) {
+            try {
+                const TEtiqueta &e = etiqueta;
+                db::Result r = db::Connection::named(dataBaseNameThread)
+                                   .execPrepared(kNumeroCaixaValidacao,
+                                                 {{QStringLiteral("id_linha_producao"), e.idLinhaProducao},
+                                                  {QStringLiteral("id_tabela_pcp"), e.idTabelaPcp},
+                                                  {QStringLiteral("numero_lote"), e.numeroLote},
+                                                  {QStringLiteral("id_item_tabela_pcp"), e.idItemTabelaPcp},
+                                                  {QStringLiteral("codigo_produto"), e.codigoProduto.trimmed()}});
+                if (!r.isEmpty()) {
+                    etiqueta.numeroCaixa = r.value(0, 6).toBool() ? formataNumeroCaixa(r, 7) : QString();
+                    t_private->leitura = std::move(r);
+                    sorteado = true;
+                }
+            } catch (const std::exception &) {
+            }
+        }
+        if (!sorteado)
+            etiqueta.numeroCaixa = GeraNumeroCaixa();
+    }
 
     validouEtq = true;
     if (etiqueta.validaTesteira) {
@@ -578,13 +635,14 @@ void TGeraEtiquetaTesteira::atualizaPaineis()
 {
     const int k = etiqueta.iteracaoEtiquetas;
     const int n = etiqueta.qtdEtiquetas;
-    ui([](LabelJobWindow &w) { w.AvancaBarraProgresso(); });
     const QString status = QStringLiteral("Etiquetas Impressas: ") + QString::number(k) + QStringLiteral(" de ") + QString::number(n);
-    ui([&status](LabelJobWindow &w) { w.AtualizaStatus(status); });
-    ui([](LabelJobWindow &w) { try { w.AtualizaRastreabilidade(); } catch (...) {} });
-    ui([](LabelJobWindow &w) { try { w.AtualizaResumo(); } catch (...) {} });
     bool palletFalhou = false;
-    ui([&palletFalhou](LabelJobWindow &w) {
+    // One call into the UI thread for the panels up to the pallet, one after its message.
+    ui([&status, &palletFalhou](LabelJobWindow &w) {
+        w.AvancaBarraProgresso();
+        w.AtualizaStatus(status);
+        try { w.AtualizaRastreabilidade(); } catch (...) {}
+        try { w.AtualizaResumo(); } catch (...) {}
         try {
             w.AtualizaPallet();
         } catch (...) {
@@ -632,14 +690,25 @@ QString TGeraEtiquetaTesteira::GeraNumeroCaixa()
                                  .execPrepared(kNumeroCaixa, {{QStringLiteral("id_linha_producao"), etiqueta.idLinhaProducao}});
         if (r.isEmpty())
             return QString();
-        if (!isNull(r.value(0, 0)))
-            etiqueta.codigoFabricaCodBar = r.value(0, 0).toString();
-        QString formato = r.value(0, 1).toString();
+        return formataNumeroCaixa(r, 0);
+    } catch (const std::exception &) {
+        return QString();
+    }
+}
+
+// The box number from the line's factory code, number format, company flag and drawn number
+// (columns `first` to `first` + 3 of the first row); also keeps the factory code.
+QString TGeraEtiquetaTesteira::formataNumeroCaixa(const db::Result &r, int first)
+{
+    try {
+        if (!isNull(r.value(0, first)))
+            etiqueta.codigoFabricaCodBar = r.value(0, first).toString();
+        QString formato = r.value(0, first + 1).toString();
         if (formato.isEmpty())
             formato = QStringLiteral("00000000");
-        QString numero = txt::formatFloat(formato, r.value(0, 3).toDouble());
-        if (r.value(0, 2).toInt() == 1)
-            numero += txt::formatFloat(QStringLiteral("000"), r.value(0, 0).toDouble());
+        QString numero = txt::formatFloat(formato, r.value(0, first + 3).toDouble());
+        if (r.value(0, first + 2).toInt() == 1)
+            numero += txt::formatFloat(QStringLiteral("000"), r.value(0, first).toDouble());
         return numero;
     } catch (const std::exception &) {
         return QString();
@@ -656,7 +725,11 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
     // each is read on its own (with its own error handling).
     db::Result leitura;
     bool lido = false;
-    try {
+    if (t_private->leitura) {
+        leitura = std::move(*t_private->leitura);
+        t_private->leitura.reset();
+        lido = !leitura.isEmpty();
+    } else try {
         leitura = c.execPrepared(kLeituraValidacao, {{QStringLiteral("id_tabela_pcp"), e.idTabelaPcp},
                                                      {QStringLiteral("numero_lote"), e.numeroLote},
                                                      {QStringLiteral("id_item_tabela_pcp"), e.idItemTabelaPcp},
@@ -1031,19 +1104,25 @@ void TGeraEtiquetaTesteira::DesfazEtiqueta(const QString &motivo)
     if (!etiqueta.atualizaPrateleira && !gravada)
         return;
     db::Connection &c = db::Connection::named(dataBaseNameThread);
-    db::Transaction tx(c);
-    if (etiqueta.atualizaPrateleira && !isNull(etiqueta.idLoteEntradaGerado))
+    // The package variables are set in the deleting statement itself and live only inside its
+    // transaction: the audit row of the delete takes the reason.
+    const auto apaga = [&] {
+        c.execPrepared(QStringLiteral("WITH pacote AS MATERIALIZED ( "
+                                      "  SELECT set_config('pkg_lote_entrada.v_cancelando_impressao', '1', true), "
+                                      "         set_config('pkg_lote_entrada.v_motivo_nao_impressao', :motivo, true)) "
+                                      "DELETE /*PRG# 4902*/ FROM VORDA_PCP.LOTE_ENTRADA "
+                                      " WHERE id_lote_entrada = :id_lote_entrada AND EXISTS (SELECT 1 FROM pacote)"),
+                       {{QStringLiteral("motivo"), motivo}, {QStringLiteral("id_lote_entrada"), etiqueta.idLoteEntradaGerado}});
+    };
+    if (etiqueta.atualizaPrateleira && !isNull(etiqueta.idLoteEntradaGerado)) {
+        db::Transaction tx(c);
         LiberaPrateleira(dataBaseNameThread, etiqueta.idLoteEntradaGerado);
-    if (gravada) {
-        // The package variables live only inside this transaction.
-        c.execPrepared(QStringLiteral("SELECT /*PRG# 4902*/ set_config('pkg_lote_entrada.v_cancelando_impressao', '1', true), "
-                                      "       set_config('pkg_lote_entrada.v_motivo_nao_impressao', :motivo, true)"),
-                       {{QStringLiteral("motivo"), motivo}});
-        c.execPrepared(QStringLiteral("DELETE /*PRG# 4902*/ FROM VORDA_PCP.LOTE_ENTRADA WHERE id_lote_entrada = :id_lote_entrada"),
-                       {{QStringLiteral("id_lote_entrada"), etiqueta.idLoteEntradaGerado}});
-        c.execPrepared(QStringLiteral("SELECT /*PRG# 4902*/ set_config('pkg_lote_entrada.v_cancelando_impressao', '0', true)"));
+        if (gravada)
+            apaga();
+        tx.commit();
+    } else if (gravada) {
+        apaga();
     }
-    tx.commit();
 }
 
 } // namespace labels

@@ -248,6 +248,7 @@ private:
     void IniciaProcesso();
     bool labelOne(int k);
     QString GeraNumeroCaixa();
+    QString formataNumeroCaixa(const db::Result &r, int first);
     void ValidaEtiqueta();
     TRastreioOrigem BuscaRastreioOrigem(const QVariant &idRastreio);
     void GravaLoteEntrada();

@@ -10,6 +10,9 @@
 #include "labels/printer_output.h"
 
 #include <QFile>
+#include <QHash>
+#include <libpq-fe.h>
+#include <mutex>
 
 namespace labels {
 
@@ -76,6 +79,28 @@ const QString kFieldsSql = QStringLiteral(
     "  JOIN VORDA_VEN.LAYOUT_EXP_REGISTRO r ON r.ID_LAYOUT_EXP_REGISTRO = c.ID_LAYOUT_EXP_REGISTRO "
     " WHERE r.ID_LAYOUT_EXP = :id_layout_exp "
     " ORDER BY r.ORDEM, c.ORDEM");
+
+// The print step's read: the layout (first row) and its fields in order (the rows after it)
+// and, for a record-and-field layout, the record of its use (which printing one makes in any
+// case), in one statement. USO counts the uses recorded (0 or 1).
+const QString kLayoutPrintSql = QStringLiteral(
+    "WITH L AS ( "
+    "  SELECT ID_LAYOUT_EXP, DESCRICAO, SQL, ATIVO, COALESCE(NOVO_LAYOUT, 0) AS NOVO_LAYOUT "
+    "    FROM VORDA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = :id_layout_exp), "
+    "uso AS ( "
+    "  SELECT pkg_layout_exp.setar_data_utilizacao(id_layout_exp => L.ID_LAYOUT_EXP) "
+    "    FROM L WHERE L.NOVO_LAYOUT <> 1 AND L.ID_LAYOUT_EXP <> 0) "
+    "SELECT L.ID_LAYOUT_EXP, L.DESCRICAO, L.SQL, L.ATIVO, L.NOVO_LAYOUT, (SELECT count(*) FROM uso) AS USO, "
+    "       NULL AS TIPO, NULL AS CONTEUDO, NULL AS FORMATO, NULL AS TAMANHO, NULL AS ELIMINA_ESPACO_VAZIO, "
+    "       NULL AS ORDEM_REGISTRO, NULL AS FIXO, 0 AS LINHA, NULL AS ORDEM_CAMPO "
+    "  FROM L "
+    "UNION ALL "
+    "SELECT NULL, NULL, NULL, NULL, NULL, NULL, "
+    "       c.TIPO, c.CONTEUDO, c.FORMATO, c.TAMANHO, c.ELIMINA_ESPACO_VAZIO, r.ORDEM, r.FIXO, 1, c.ORDEM "
+    "  FROM L "
+    "  JOIN VORDA_VEN.LAYOUT_EXP_REGISTRO r ON r.ID_LAYOUT_EXP = L.ID_LAYOUT_EXP "
+    "  JOIN VORDA_VEN.LAYOUT_EXP_CAMPO c ON c.ID_LAYOUT_EXP_REGISTRO = r.ID_LAYOUT_EXP_REGISTRO "
+    " ORDER BY LINHA, ORDEM_REGISTRO, ORDEM_CAMPO");
 
 const QString kTemplateSql = QStringLiteral(
     "SELECT SQL, LAYOUT_ETIQUETA, LAYOUT_ETIQUETA_300DPI, LAYOUT_ETIQUETA_600DPI "
@@ -190,8 +215,86 @@ QString MontaColunaCampo(const LayoutField &field, const db::Result &dataQuery, 
     return expr;
 }
 
-RecordFieldLabel renderRecordField(const QString &connection, double idLayout, const QString &sql,
-                                   const LabelValues &values)
+namespace {
+
+// The columns of a data query as the server describes them, kept per session, statement
+// text and parameter types: the print step builds its label statement from them without
+// running the data query again for every label. A label statement that fails on a kept
+// description is built again from a fresh run of the data query (the tables may have changed).
+class DescriptionCache {
+public:
+    static QString key(const db::Connection &c, const QString &sql, const db::Params &params)
+    {
+        PGconn *h = c.handle();
+        QString k = QString::fromUtf8(h ? PQdb(h) : "") + QChar(1) + QString::number(h ? PQbackendPID(h) : 0) + QChar(1)
+                    + c.name() + QChar(1);
+        for (const auto &p : params) {
+            const QVariant &v = p.second;
+            const bool semValor = isNull(v) || (v.metaType().id() == QMetaType::QString && v.toString().isEmpty());
+            k += QString::number(v.metaType().id()) + (semValor ? QLatin1Char('n') : QLatin1Char('v')) + QLatin1Char(';');
+        }
+        return k + QChar(1) + sql;
+    }
+    static bool find(const QString &k, QVector<db::Column> &out)
+    {
+        std::lock_guard<std::mutex> g(mutex());
+        const auto it = map().constFind(k);
+        if (it == map().constEnd())
+            return false;
+        out = *it;
+        return true;
+    }
+    static void store(const QString &k, const QVector<db::Column> &columns)
+    {
+        std::lock_guard<std::mutex> g(mutex());
+        if (map().size() >= 256)
+            map().clear();
+        map().insert(k, columns);
+    }
+    static void forget(const QString &k)
+    {
+        std::lock_guard<std::mutex> g(mutex());
+        map().remove(k);
+    }
+
+private:
+    static std::mutex &mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static QHash<QString, QVector<db::Column>> &map()
+    {
+        static auto *m = new QHash<QString, QVector<db::Column>>;   // lives until the process ends
+        return *m;
+    }
+};
+
+// A lost connection ends the step as it is: nothing is tried again on a new session.
+bool lostConnection(const db::DbError &e)
+{
+    return e.sqlState().startsWith(QLatin1String("08"));
+}
+
+LayoutField fieldOf(const db::Result &rows, int r, int first)
+{
+    LayoutField f;
+    f.tipo = rows.value(r, first).toString();
+    f.conteudo = rows.value(r, first + 1).toString();
+    f.formato = rows.value(r, first + 2);
+    f.tamanho = rows.value(r, first + 3);
+    f.eliminaEspacoVazio = rows.value(r, first + 4);
+    f.ordemRegistro = rows.value(r, first + 5).toInt();
+    f.fixo = rows.value(r, first + 6);
+    return f;
+}
+
+// Renders a record-and-field layout. `fields`: the layout's fields already read (null: read
+// them here, after the data query). `keptDescription`: the data query's description may come
+// from the cache (outside a transaction only).
+RecordFieldLabel renderRecordFieldWith(const QString &connection, double idLayout, const QString &sql,
+                                       const LabelValues &values, const QVector<LayoutField> *fields,
+                                       bool keptDescription)
 {
     db::Connection &c = db::Connection::named(connection);
     // Every label parameter of the data query, bound by name with its type; a name outside
@@ -200,20 +303,29 @@ RecordFieldLabel renderRecordField(const QString &connection, double idLayout, c
     for (const QString &name : queryParameterNames(sql))
         params.append({name, labelParameter(name, LayoutKind::RecordField, values, connection).valor});
 
-    const db::Result data = c.execPrepared(sql, params);
-    const db::Result fields = c.execPrepared(kFieldsSql, {{QStringLiteral("id_layout_exp"), idLayout}});
+    keptDescription = keptDescription && !c.inTransaction();
+    const QString cacheKey = keptDescription ? DescriptionCache::key(c, sql, params) : QString();
+    db::Result data;
+    QVector<db::Column> columns;
+    const bool described = keptDescription && DescriptionCache::find(cacheKey, columns);
+    if (described) {
+        data.setColumns(columns);
+    } else {
+        data = c.execPrepared(sql, params);
+        if (keptDescription)
+            DescriptionCache::store(cacheKey, data.columns());
+    }
+    QVector<LayoutField> read;
+    if (!fields) {
+        const db::Result rows = c.execPrepared(kFieldsSql, {{QStringLiteral("id_layout_exp"), idLayout}});
+        for (int r = 0; r < rows.rowCount(); ++r)
+            read.append(fieldOf(rows, r, 0));
+        fields = &read;
+    }
 
     RecordFieldLabel out;
     QString selectList;
-    for (int r = 0; r < fields.rowCount(); ++r) {
-        LayoutField f;
-        f.tipo = fields.value(r, 0).toString();
-        f.conteudo = fields.value(r, 1).toString();
-        f.formato = fields.value(r, 2);
-        f.tamanho = fields.value(r, 3);
-        f.eliminaEspacoVazio = fields.value(r, 4);
-        f.ordemRegistro = fields.value(r, 5).toInt();
-        f.fixo = fields.value(r, 6);
+    for (const LayoutField &f : *fields) {
         const QString expr = MontaColunaCampo(f, data, out.unicode);
         if (expr.isEmpty())
             continue;
@@ -225,7 +337,16 @@ RecordFieldLabel renderRecordField(const QString &connection, double idLayout, c
     const QString labelSql = selectList.isEmpty()
         ? QStringLiteral("SELECT NULL LINHA FROM (") + sql + QStringLiteral("\n) X")
         : selectList + QStringLiteral("   FROM (") + sql + QStringLiteral("\n) X");
-    const db::Result label = c.execPrepared(labelSql, params);
+    db::Result label;
+    try {
+        label = c.execPrepared(labelSql, params);
+    } catch (const db::DbError &e) {
+        if (!described || lostConnection(e))
+            throw;
+        // Built from a kept description: describe the data query anew and build again.
+        DescriptionCache::forget(cacheKey);
+        return renderRecordFieldWith(connection, idLayout, sql, values, fields, true);
+    }
     out.rows = label.rowCount();
     if (out.rows == 0) {
         QString m = QStringLiteral("Etiqueta não impressa, faça a pesagem novamente.Layout (") + idText(idLayout)
@@ -260,6 +381,14 @@ RecordFieldLabel renderRecordField(const QString &connection, double idLayout, c
         out.lines << txt::trim(line);
     }
     return out;
+}
+
+} // namespace
+
+RecordFieldLabel renderRecordField(const QString &connection, double idLayout, const QString &sql,
+                                   const LabelValues &values)
+{
+    return renderRecordFieldWith(connection, idLayout, sql, values, nullptr, false);
 }
 
 // --- template layouts ---------------------------------------------------------------------
@@ -357,7 +486,18 @@ bool LayoutPrinter::ImprimeLayout(bool secundario)
     if (secundario && id <= 0)
         return true;
     db::Connection &c = db::Connection::named(m_connection);
-    const db::Result layout = c.execPrepared(kLayoutSql, {{QStringLiteral("id_layout_exp"), id}});
+    // Layout, fields and use in one round trip; when that statement fails (the use cannot be
+    // recorded, say), the layout alone, and the rest at their usual steps.
+    db::Result layout;
+    bool combinada = true;
+    try {
+        layout = c.execPrepared(kLayoutPrintSql, {{QStringLiteral("id_layout_exp"), id}});
+    } catch (const db::DbError &e) {
+        if (c.inTransaction() || lostConnection(e))
+            throw;
+        combinada = false;
+        layout = c.execPrepared(kLayoutSql, {{QStringLiteral("id_layout_exp"), id}});
+    }
     if (layout.isEmpty()) {
         m_steps.MostraMensagem(QStringLiteral("Verifique a existência do Layout Informado(") + idText(id)
                                + QStringLiteral(")!"), 20);
@@ -367,7 +507,15 @@ bool LayoutPrinter::ImprimeLayout(bool secundario)
     const QString sql = layout.value(0, 2).toString();
     const int ativo = layout.value(0, 3).toInt();
     const bool template_ = layout.value(0, 4).toDouble() == 1;
-    const bool result = template_ ? printTemplate(sql, id) : printRecordField(id, descricao, sql, ativo);
+    QVector<LayoutField> fields;
+    bool usoRegistrado = false;
+    if (combinada) {
+        usoRegistrado = layout.value(0, 5).toInt() > 0;
+        for (int r = 1; r < layout.rowCount(); ++r)
+            fields.append(fieldOf(layout, r, 6));
+    }
+    const bool result = template_ ? printTemplate(sql, id)
+                                  : printRecordField(id, descricao, sql, ativo, combinada ? &fields : nullptr, usoRegistrado);
     etiquetaImpressa = result;
     Impressaodll = false;
     return result;
@@ -385,7 +533,8 @@ bool LayoutPrinter::printTemplate(const QString &sql, double id)
     }
 }
 
-bool LayoutPrinter::printRecordField(double id, const QString &descricao, const QString &sql, int ativo)
+bool LayoutPrinter::printRecordField(double id, const QString &descricao, const QString &sql, int ativo,
+                                     const QVector<LayoutField> *fields, bool usoRegistrado)
 {
     QString failure;   // reason of the first failure
     QString file;
@@ -407,7 +556,7 @@ bool LayoutPrinter::printRecordField(double id, const QString &descricao, const 
                                    + QStringLiteral(") encontra-se inativo! Por favor, verifique!"), 20);
             station::Abort();
         }
-        const RecordFieldLabel label = renderRecordField(m_connection, id, sql, m_values);
+        const RecordFieldLabel label = renderRecordFieldWith(m_connection, id, sql, m_values, fields, true);
         Impressaodll = label.unicode;
         if (label.rows == 0) {
             m_steps.MostraMensagem(label.noRowsMessage, 20);
@@ -418,8 +567,10 @@ bool LayoutPrinter::printRecordField(double id, const QString &descricao, const 
             QByteArray bytes;
             for (const QString &line : label.lines)
                 bytes += toCodePage(line) + QByteArrayLiteral("\r\n");
+            // The file was created empty just now: written without truncating it, the file
+            // system keeps it in memory until it is removed again.
             QFile out(file);
-            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() || !out.flush())
+            if (!out.open(QIODevice::WriteOnly | QIODevice::Append) || out.write(bytes) != bytes.size() || !out.flush())
                 throw station::Error(out.errorString());
             out.close();
         }
@@ -428,7 +579,7 @@ bool LayoutPrinter::printRecordField(double id, const QString &descricao, const 
     }
 
     try {
-        if (id != 0)
+        if (id != 0 && !usoRegistrado)
             station::RegistraUsoLayout(m_connection, id);
     } catch (const std::exception &e) {
         if (failure.isEmpty())

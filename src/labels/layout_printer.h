@@ -104,7 +104,10 @@ public:
     bool Impressaodll = false;
 
 private:
-    bool printRecordField(double id, const QString &descricao, const QString &sql, int ativo);
+    // `fields`: the layout's fields when already read (null: read them while rendering);
+    // `usoRegistrado`: the layout's use was recorded with them.
+    bool printRecordField(double id, const QString &descricao, const QString &sql, int ativo,
+                          const QVector<LayoutField> *fields, bool usoRegistrado);
     bool printTemplate(const QString &sql, double id);
 
     QString m_connection;

@@ -110,8 +110,18 @@ QString portDevicePath(const QString &port, PortUse use)
 
 PortWriter::~PortWriter()
 {
-    if (m_fd >= 0)
+    if (m_fd >= 0) {
+        trimRegularFile();
         ::close(m_fd);
+    }
+}
+
+bool PortWriter::trimRegularFile()
+{
+    if (!m_regular || ::ftruncate(m_fd, off_t(m_written)) == 0)
+        return true;
+    m_error = systemError(QStringLiteral("ftruncate"), errno);
+    return false;
 }
 
 bool PortWriter::open(const QString &path)
@@ -130,13 +140,16 @@ bool PortWriter::open(const QString &path)
     }
     int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
     if (!exists || S_ISREG(st.st_mode))
-        flags |= O_CREAT | O_TRUNC;
+        flags |= O_CREAT;
     m_fd = ::open(native.constData(), flags, 0666);
     if (m_fd < 0) {
         m_error = systemError(path, errno);
         return false;
     }
-    m_tty = ::isatty(m_fd);
+    struct stat opened {};
+    m_regular = ::fstat(m_fd, &opened) == 0 && S_ISREG(opened.st_mode);
+    m_written = 0;
+    m_tty = !m_regular && ::isatty(m_fd);
     return true;
 }
 
@@ -155,6 +168,7 @@ bool PortWriter::write(const QByteArray &bytes)
         const ssize_t n = ::write(m_fd, bytes.constData() + done, size_t(bytes.size() - done));
         if (n > 0) {
             done += n;
+            m_written += n;
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -188,8 +202,13 @@ bool PortWriter::close()
 {
     if (m_fd < 0)
         return true;
+    const bool trimmed = trimRegularFile();
     const int fd = m_fd;
     m_fd = -1;
+    if (!trimmed) {
+        ::close(fd);
+        return false;
+    }
     if (::close(fd) != 0 && errno != EINTR) {
         m_error = systemError(QStringLiteral("close"), errno);
         return false;

@@ -42,14 +42,21 @@ public:
     PortWriter(const PortWriter &) = delete;
     PortWriter &operator=(const PortWriter &) = delete;
 
-    bool open(const QString &path);      // creates/truncates a file; opens a device as it is
+    // Creates or rewrites a file (its old bytes are overwritten and, at close, any beyond the
+    // new ones cut off, which spares the file system the release of its blocks; the file ends
+    // up holding exactly the bytes written); opens a device as it is.
+    bool open(const QString &path);
     bool write(const QByteArray &bytes); // all bytes within the bounded wait
     bool close();
     QString errorString() const { return m_error; }
 
 private:
+    bool trimRegularFile();
+
     int m_fd = -1;
     bool m_tty = false;
+    bool m_regular = false;   // a regular file: rewritten in place and cut at close
+    qint64 m_written = 0;
     QString m_error;
 };
 

@@ -4,6 +4,7 @@
 
 #include "core/prompts.h"
 #include "core/settings.h"
+#include "core/text.h"
 #include "db/connection.h"
 #include "db/u_vorda.h"
 #include "label_fixture.h"
@@ -580,6 +581,48 @@ private slots:
         run(e);
         QVERIFY(messages().isEmpty());
         QCOMPARE(boxes().size(), 1);
+    }
+
+    // The boundary of the expiry check: a validity equal to the server's time read by the job
+    // (to the second) passes; one day earlier is refused.
+    void expiryBoundary_data()
+    {
+        QTest::addColumn<int>("offsetSecs");
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("exactly the server's time") << 0 << true;
+        QTest::newRow("one day before") << -86400 << false;
+    }
+    void expiryBoundary()
+    {
+        QFETCH(int, offsetSecs);
+        QFETCH(bool, passes);
+        // The job reads the clock once; an attempt counts when the server's clock stayed on
+        // the same second around the whole job.
+        for (int attempt = 0; attempt < 30; ++attempt) {
+            m_db->exec("DELETE FROM vorda_pcp.lote_entrada");
+            m_prompts.reset();   // the new one installs itself after the old one left
+            m_prompts = std::make_unique<testsupport::ScriptedPrompts>();
+            QFile::remove(port());
+            TEtiqueta e = request();
+            const QDateTime antes = station::DataHoraServidor(station::kDataBase);
+            e.dataValidade = antes.addSecs(offsetSecs);
+            run(e);
+            if (station::DataHoraServidor(station::kDataBase) != antes)
+                continue;
+            const QStringList m = messages();
+            if (passes) {
+                QVERIFY2(m.isEmpty(), qPrintable(m.join('\n')));
+                QCOMPARE(boxes().size(), 1);
+                QVERIFY(QFile::exists(port()));
+            } else {
+                QCOMPARE(m, QStringList{QStringLiteral("Data de Validade(") + txt::dateToStr(e.dataValidade.date())
+                                        + QStringLiteral(") inválida!!|20|true")});
+                QCOMPARE(boxes().size(), 0);
+                QVERIFY(!QFile::exists(port()));
+            }
+            return;
+        }
+        QFAIL("the server's clock never stayed on one second around a job");
     }
 
     void secondCopyWhoseSecondaryLayoutFails()

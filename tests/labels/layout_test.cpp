@@ -255,6 +255,57 @@ private slots:
         QCOMPARE(m_db->scalar("select 1").toInt(), 1);
     }
 
+    // Labels after the first on a session: each prints its own values, also when a value that
+    // was given before is now missing (bound as null).
+    void laterLabelsOfTheSessionPrintTheirOwnValues()
+    {
+        m_db->layout(16, "SELECT CAST(:NUMERO_CAIXA AS varchar) AS n, :PESO AS p FROM dual");
+        m_db->fields(16, {"1¦0¦V¦N¦~¦~¦0", "1¦0¦C¦/¦~¦~¦0", "1¦0¦V¦P¦FM990D000¦~¦1"});
+        LabelValues v = request();
+        v.idLayoutImpressao = 16;
+        v.portaImpressora = port();
+        RecordingSteps steps;
+        LayoutPrinter printer(QStringLiteral("Data_Base"), v, steps);
+        QVERIFY(printer.ImprimeLayout(false));
+        QCOMPARE(readAll(port()), QByteArray("000123/12,345\r\n"));
+        v.numeroCaixa = QStringLiteral("000124");
+        v.pesoLiquido = 7.5;
+        QVERIFY(printer.ImprimeLayout(false));
+        QCOMPARE(readAll(port()), QByteArray("000124/7,500\r\n"));
+        v.numeroCaixa.clear();
+        QVERIFY(printer.ImprimeLayout(false));
+        QCOMPARE(readAll(port()), QByteArray("/7,500\r\n"));
+        QVERIFY2(steps.messages.isEmpty(), qPrintable(steps.messages.join('\n')));
+        QVERIFY(steps.undone.isEmpty());
+    }
+
+    // A layout whose use cannot be recorded fails its label after rendering it, with the
+    // general layout error, and undoes the box.
+    void layoutUseThatCannotBeRecordedFailsTheLabel()
+    {
+        m_db->layout(17, "SELECT 'x' AS t FROM dual");
+        m_db->fields(17, {"1¦0¦V¦T¦~¦~¦0"});
+        m_db->exec("CREATE FUNCTION public.recusa_uso() RETURNS trigger LANGUAGE plpgsql AS "
+                   "$$ BEGIN RAISE EXCEPTION 'uso recusado'; END $$");
+        m_db->exec("CREATE TRIGGER recusa_uso BEFORE UPDATE ON vorda_ven.layout_exp "
+                   "FOR EACH ROW EXECUTE FUNCTION public.recusa_uso()");
+        LabelValues v = request();
+        v.idLayoutImpressao = 17;
+        v.portaImpressora = port();
+        RecordingSteps steps;
+        LayoutPrinter printer(QStringLiteral("Data_Base"), v, steps);
+        QVERIFY(!printer.ImprimeLayout(false));
+        QVERIFY(!printer.etiquetaImpressa);
+        const QString g = kGeneral + "17 - Layout 17!\r\r";
+        QCOMPARE(steps.messages.size(), 1);
+        QVERIFY2(steps.messages[0].startsWith(g) && steps.messages[0].contains("uso recusado"), qPrintable(steps.messages[0]));
+        QCOMPARE(steps.fonts, QList<int>{9});
+        QCOMPARE(steps.undone, QStringList{"03-" + steps.messages[0]});
+        QVERIFY(!QFile::exists(port()));
+        QVERIFY(printFolderEmpty());
+        QVERIFY(!usageRecorded(17));
+    }
+
     void missingLayoutEndsTheJob()
     {
         LabelValues v = request();
