@@ -99,3 +99,44 @@ void TF_ImpressaoEtiquetas::b_LigaClick()
 }
 
 } // namespace station
+
+namespace station {
+
+// Called by the production command and product entry.
+
+void TF_ImpressaoEtiquetas::CriaListaBalancas()
+{
+    // filled by scale reading
+}
+
+void TF_ImpressaoEtiquetas::ConectaBalanca()
+{
+    // filled by scale reading
+}
+
+void TF_ImpressaoEtiquetas::ConfiguraLeitorBalanca()
+{
+    // filled by scale reading
+}
+
+void TF_ImpressaoEtiquetas::AnexaLeitorBalanca(bool)
+{
+    // filled by scale reading
+}
+
+bool TF_ImpressaoEtiquetas::leitorCodigoBarrasAberto() const
+{
+    return false;   // filled by scale reading
+}
+
+void TF_ImpressaoEtiquetas::Liga()
+{
+    // filled by scale reading
+}
+
+void TF_ImpressaoEtiquetas::Desliga()
+{
+    // filled by scale reading
+}
+
+} // namespace station

@@ -609,6 +609,8 @@ void TF_ImpressaoEtiquetas::connectHandlers()
     connect(cmbProcessoDetalhe, qOverload<int>(&QComboBox::activated), this,
             [this](int row) { guard(this, [&] { cmbProcessoDetalheChange(row); }); });
     connect(cmbBalanca, qOverload<int>(&QComboBox::activated), this, guarded(this, [this] { cmbBalancaClick(); }));
+    // Product entry, order, tares and lots.
+    criaControlesEntrada();
 }
 
 // --- the current line ------------------------------------------------------------------------
@@ -642,6 +644,11 @@ void TF_ImpressaoEtiquetas::mostraSaldoProducao(bool visivel)
     for (QAction *a : ToolBar1->actions())
         if (ToolBar1->widgetForAction(a) == B_SaldoProducao)
             a->setVisible(visivel);
+}
+
+void TF_ImpressaoEtiquetas::setLampada(QLabel *lamp, bool on)
+{
+    setLamp(lamp, on, QColor(0, 200, 0));
 }
 
 void TF_ImpressaoEtiquetas::pintaCampo(QWidget *control, bool corJanela)

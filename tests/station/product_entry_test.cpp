@@ -1,0 +1,407 @@
+// Production start, product entry, the order of the product, the production lot and the
+// slaughter lots of a box, in the station window opened by a real login, with real key
+// presses: F1, products by code, EAN-13 and portioned bar code, the refused codes, the order
+// list by PERMITE_SELECIONAR_OP, the lot-change rights and the slaughter-lot list.
+
+#include "core/prompts.h"
+#include "db/query.h"
+#include "db/u_vorda.h"
+#include "dialogs/lot_dialog.h"
+#include "forms/guard.h"
+#include "login/login_window.h"
+#include "login/release_login.h"
+#include "station/plant_fixture.h"
+#include "station/station_window.h"
+#include "support/modal_helper.h"
+#include "support/scripted_prompts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+using namespace station;
+
+namespace {
+const QString kRole = QStringLiteral("estacao_entrada");
+const QString kPassword = QStringLiteral("caixa7");
+
+// Products, EANs and two orders of the deboning line programmed for today.
+const char *kProducts = R"SQL(
+INSERT INTO vorda_ven.linha (id_linha, descricao, origem) VALUES (1, 'DESOSSA', 'P'), (2, 'TENDAL', 'T');
+INSERT INTO vorda_ven.embalagem (id_embalagem, descricao, peso, utiliza_embalagem_plastica, peso_embalagem_plastica)
+VALUES (1, 'CAIXA', 0.4, 0, 0), (2, 'CAIXA COM SACO', 0.4, 1, 0.05);
+INSERT INTO vorda_mat.material (codigo_material, descricao) VALUES
+  (10, 'PICANHA'), (11, 'ALCATRA'), (12, 'CUPIM'), (13, 'MAMINHA'), (14, 'FRALDINHA'), (15, 'COSTELA');
+INSERT INTO vorda_ven.produto (sequencial_produto, codigo_produto, descricao, id_linha, codigo_material, id_embalagem,
+       peso_bruto, peso_liquido, quantidade_embalagem, lote_abate_etiqueta)
+VALUES (1, 123, 'PICANHA BOVINA', 1, 10, 1, 10, 9, 5, 0),
+       (2, 124, 'ALCATRA EMBALADA', 1, 11, 2, 20, 18, 4, 0),
+       (3, 125, 'CUPIM BLOQUEADO', 1, 12, 1, 10, 9, 1, 0),
+       (4, 126, 'MAMINHA SEM EAN', 1, 13, 1, 10, 9, 1, 0),
+       (5, 127, 'FRALDINHA FORA DA ORDEM', 1, 14, 1, 10, 9, 1, 0),
+       (6, 128, 'COSTELA COM LOTE ABATE', 1, 15, 1, 10, 9, 1, 1);
+INSERT INTO vorda_ven.produto_ean (sequencial_produto, codigo_empresa, padrao, codigo_ean) VALUES
+  (1, 1, '13', '7891000001233'), (2, 1, '13', '7891000001240'), (3, 1, '13', '7891000001257'),
+  (5, 1, '13', '7891000009994'), (6, 1, '13', '7891000001288');
+INSERT INTO vorda_mat.historico_bloqueio_material (codigo_material, tipo) VALUES (12, 'L'), (12, 'B'), (11, 'B'), (11, 'L');
+UPDATE vorda_pcp.tabela_pcp SET data_programacao = CAST(LOCALTIMESTAMP(0) AS date), prioridade = 1 WHERE id_tabela_pcp = 1001;
+INSERT INTO vorda_pcp.tabela_pcp (id_tabela_pcp, id_linha_producao, descricao, situacao, prioridade, data_programacao)
+VALUES (1003, 1, 'OP DESOSSA TARDE', 'A', 2, CAST(LOCALTIMESTAMP(0) AS date));
+INSERT INTO vorda_pcp.historico_horas_tabela_pcp (id_tabela_pcp, situacao) VALUES (1003, 'A');
+INSERT INTO vorda_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, situacao, prioridade_producao,
+       id_processo, quantidade_produzir, id_parametro_lote, limite_minimo_peso, limite_maximo_peso)
+VALUES (1, 1001, 1, 'A', 1, 1, 100, 1, 0, 0),
+       (2, 1001, 1, 'A', 2, 1, 100, 1, 0, 0),
+       (3, 1001, 2, 'A', 3, 1, 100, 1, 15, 25),
+       (4, 1001, 3, 'A', 4, 1, 100, 1, 0, 0),
+       (5, 1001, 4, 'A', 5, 1, 100, 1, 0, 0),
+       (6, 1001, 6, 'A', 6, 1, 100, 1, 0, 0),
+       (7, 1003, 1, 'A', 1, 1, 100, 1, 0, 0);
+INSERT INTO vorda_pec.lote_abate (id_lote_abate, codigo_empresa, numero_lote, sequencia, data_abate)
+VALUES (1, 1, 300, 7, LOCALTIMESTAMP(0)), (2, 1, 301, 8, LOCALTIMESTAMP(0)), (3, 1, 302, 9, LOCALTIMESTAMP(0));
+INSERT INTO vorda_pcp.ordem_producao (id_ordem_producao, id_tabela_pcp, descricao) VALUES (501, 1001, 'DESOSSA 1001');
+INSERT INTO vorda_pcp.ordem_producao_lote (id_ordem_producao, id_lote_abate) VALUES (501, 1), (501, 2);
+INSERT INTO vorda_pcp.parametro_lote (id_parametro_lote, codigo_empresa, numero_lote, descricao, operacao, origem,
+       valida_peso, valida_qtde_peca)
+VALUES (6, 1, 6, 'DESOSSA ESPECIAL', 'PR', 'P', 0, 0);
+INSERT INTO vorda_pcp.parametro_lote_usuario (id_parametro_lote, usuario) VALUES (6, '%1');
+)SQL";
+} // namespace
+
+class ProductEntryTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testsupport::Plant> m_plant;
+    std::unique_ptr<testsupport::ScriptedPrompts> m_prompts;
+
+    void openStation(const QString &line, std::function<void(TF_ImpressaoEtiquetas *)> inspect)
+    {
+        TF_ImpressaoEtiquetasLogin login;
+        login.show();
+        QApplication::setActiveWindow(&login);
+        QVERIFY(QTest::qWaitForWindowActive(&login));
+        login.DBLookupComboBox2->setCurrentIndex(login.DBLookupComboBox2->findText(line));
+        QTest::keyClicks(login.Edit2, kPassword);
+        testsupport::ModalHelper modal;
+        modal.next<TF_ImpressaoEtiquetas>([&](TF_ImpressaoEtiquetas *w) {
+            QApplication::setActiveWindow(w);
+            QVERIFY(QTest::qWaitForWindowActive(w));
+            inspect(w);
+            if (w->isVisible())
+                w->reject();
+        });
+        QTest::keyClick(login.Edit2, Qt::Key_Return);
+        QVERIFY2(modal.allDone(), qPrintable(modal.report()));
+    }
+
+    static void pressF1(TF_ImpressaoEtiquetas *w)
+    {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : w;
+        QTest::keyClick(target, Qt::Key_F1);
+    }
+
+    // Types a code into the product field and leaves it with Enter.
+    static void typeProduct(TF_ImpressaoEtiquetas *w, const QString &code)
+    {
+        w->Edit2->setFocus();
+        w->Edit2->selectAll();
+        QTest::keyClick(w->Edit2, Qt::Key_Delete);
+        QTest::keyClicks(w->Edit2, code);
+        QTest::keyClick(w->Edit2, Qt::Key_Return);
+    }
+
+private slots:
+    void init()
+    {
+        m_plant = std::make_unique<testsupport::Plant>(kRole, kPassword);
+        m_plant->db.exec(QString::fromUtf8(kProducts).arg(kRole.toUpper()));
+        m_prompts = std::make_unique<testsupport::ScriptedPrompts>();
+    }
+    void cleanup()
+    {
+        m_prompts.reset();
+        m_plant.reset();
+    }
+
+    void productionStartOpensEntry()
+    {
+        openStation(QStringLiteral("DESOSSA"), [&](TF_ImpressaoEtiquetas *w) {
+            QVERIFY(!w->Edit2->isEnabled());
+            pressF1(w);
+            QVERIFY(w->producao);
+            QCOMPARE(w->Operacao, QStringLiteral("PR"));
+            QVERIFY(w->Edit2->isEnabled() && w->SpeedButton1->isEnabled() && w->AdrockSpinEdit1->isEnabled());
+            QVERIFY(!w->B_Producao->isEnabled());
+            QVERIFY(w->edtEtiqueta->isEnabled());
+            QVERIFY(w->pesagemAtiva && w->Nova_Pesagem);
+            QCOMPARE(QApplication::focusWidget(), w->Edit2);
+            // The automatic production lot of the operation and user.
+            QVERIFY(!w->Label22->text().isEmpty());
+            // F1 again does nothing while the command is disabled.
+            pressF1(w);
+            QVERIFY(!w->B_Producao->isEnabled());
+        });
+        QVERIFY2(m_prompts->isEmpty(), qPrintable(m_prompts->texts().join('|')));
+    }
+
+    void productByCodeTakesUpOrderTareAndRange()
+    {
+        openStation(QStringLiteral("DESOSSA"), [&](TF_ImpressaoEtiquetas *w) {
+            pressF1(w);
+            typeProduct(w, QStringLiteral("123"));
+            QCOMPARE(w->Label5->text(), QStringLiteral("PICANHA BOVINA"));
+            QCOMPARE(w->codigo_produto_new, QStringLiteral("123"));
+            QCOMPARE(w->ordemAtual(), qint64(1001));
+            QVERIFY(w->cmbPrioridadeOP->currentText().startsWith(QStringLiteral("1001 - ")));
+            // Order item lot, the packaging tare for 5 pieces and the default range 0.7-1.7 x gross.
+            QCOMPARE(w->Label22->text(), QStringLiteral("1"));
+            QCOMPARE(w->Label16->text(), QStringLiteral("PRODUCAO DESOSSA"));
+            QCOMPARE(w->AdrockSpinEdit1->value(), 5);
+            QCOMPARE(w->lblTara->text(), QStringLiteral("0.400"));
+            QCOMPARE(w->p_tara, 0.4);
+            QCOMPARE(w->peso_minimo, 7.0);
+            QCOMPARE(w->peso_maximo, 17.0);
+            testsupport::saveScreenshot(w, QStringLiteral("station_product_entry"));
+            // The item's own limits and plastic packaging: tare = 0.4 - (0.4 - 0.05).
+            typeProduct(w, QStringLiteral("124"));
+            QCOMPARE(w->Label5->text(), QStringLiteral("ALCATRA EMBALADA"));
+            QCOMPARE(w->peso_minimo, 15.0);
+            QCOMPARE(w->peso_maximo, 25.0);
+            QVERIFY(qAbs(w->p_tara - 0.05) < 1e-9);
+            QCOMPARE(w->taraAgregada, 0.4);
+        });
+        QVERIFY2(m_prompts->isEmpty(), qPrintable(m_prompts->texts().join('|')));
+    }
+
+    void productByEan13AndPortionedCode()
+    {
+        openStation(QStringLiteral("DESOSSA"), [&](TF_ImpressaoEtiquetas *w) {
+            pressF1(w);
+            // An EAN-13 read into the field finds its product.
+            typeProduct(w, QStringLiteral("7891000001233"));
+            QCOMPARE(w->Edit2->text(), QStringLiteral("123"));
+            QCOMPARE(w->Label5->text(), QStringLiteral("PICANHA BOVINA"));
+            // A portioned-product code: product 123, 4 pieces locked, the code's date.
+            typeProduct(w, QStringLiteral("F0000012301050001000000401122026"));
+            QVERIFY(w->leituraEtiquetaPorcionado);
+            QCOMPARE(w->codigo_produto_new, QStringLiteral("123"));
+            QCOMPARE(w->etiquetaPorcionado.pesoLiquido, 10.0);
+            QCOMPARE(w->AdrockSpinEdit1->value(), 4);
+            QVERIFY(!w->AdrockSpinEdit1->isEnabled());
+            QCOMPARE(w->AdrockDateTimeEdit1->date(), QDate(2026, 12, 1));
+        });
+        QVERIFY2(m_prompts->isEmpty(), qPrintable(m_prompts->texts().join('|')));
+    }
+
+    void eanOnABarcodeOnlyLine()
+    {
+        m_plant->db.exec(QStringLiteral("UPDATE vorda_pcp.linha_producao SET identifica_produto_produzir = 'B', "
+                                        "localiza_op_said_prod_codbarra = 0 WHERE id_linha_producao = 1"));
+        openStation(QStringLiteral("DESOSSA"), [&](TF_ImpressaoEtiquetas *w) {
+            pressF1(w);
+            QVERIFY(w->ProdutoSomenteCodigoBarras());
+            // A reader types the whole code at once and ends it with Enter.
+            typeProduct(w, QStringLiteral("7891000001233"));
+            QCOMPARE(w->Edit2->text(), QStringLiteral("123"));
+            QCOMPARE(w->Label5->text(), QStringLiteral("PICANHA BOVINA"));
+            // Letters never reach the field; an unregistered code is refused.
+            m_prompts->clear();
+            typeProduct(w, QStringLiteral("78x91000009990"));
+            QCOMPARE(m_prompts->count(), 1);
+            QCOMPARE(m_prompts->last().text, QStringLiteral("Produto não localizado. Verifique o código GTIN-13 informado."));
+            QVERIFY(w->Edit2->text().isEmpty());
+            // Typing by hand: the field is emptied when no Enter follows within 200 ms.
+            w->Edit2->setFocus();
+            QTest::keyClicks(w->Edit2, QStringLiteral("12"));
+            QTRY_VERIFY_WITH_TIMEOUT(w->Edit2->text().isEmpty(), 5000);
+        });
+    }
+
+    void refusedCodes_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("entryStaysOpen");
+        QTest::newRow("letters") << "abc" << "Produto não localizado. Verifique o código informado." << true;
+        QTest::newRow("statement text") << "1; DROP TABLE vorda_ven.produto" << "Produto não localizado. Verifique o código informado." << true;
+        QTest::newRow("short portioned code") << "F00000123" << "Código de Barras de Porcionados inválido!" << true;
+        QTest::newRow("portioned code with letters") << "F0000012301050001000000401X22026" << "Código de Barras de Porcionados inválido!" << true;
+        QTest::newRow("no EAN") << "126" << "É necessário configurar o código EAN no Cadastro de Produto!" << true;
+        QTest::newRow("blocked material") << "125" << "O Produto informado está bloqueado. Verifique!" << true;
+        QTest::newRow("no order") << "127" << "Não existe Ordem de Produção ativa para o Produto 127!" << false;
+        QTest::newRow("unknown EAN") << "7891000009999" << "Não existe Ordem de Produção ativa para o Produto 7891000009999!" << false;
+    }
+    void refusedCodes()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        QFETCH(bool, entryStaysOpen);
+        openStation(QStringLiteral("DESOSSA"), [&](TF_ImpressaoEtiquetas *w) {
+            pressF1(w);
+            typeProduct(w, code);
+            QVERIFY2(m_prompts->count() >= 1, "no message");
+            QCOMPARE(m_prompts->prompts().first().text, message);
+            QVERIFY(!w->produtoCarregado() || w->Label5->text().isEmpty());
+            if (entryStaysOpen) {
+                QVERIFY(w->Edit2->isEnabled());
+                // Ready for the next product.
+                m_prompts->clear();
+                typeProduct(w, QStringLiteral("123"));
+                QCOMPARE(w->Label5->text(), QStringLiteral("PICANHA BOVINA"));
+            } else {
+                QVERIFY(!w->Edit2->isEnabled());
+                QVERIFY(w->B_Producao->isEnabled());
+            }
+        });
+        db::Query q;
+        q.setSql(QStringLiteral("SELECT count(*) AS n FROM vorda_ven.produto"));
+        q.open();
+        QCOMPARE(q.field(QStringLiteral("n")).toInt(), 6);
+    }
+
+    void orderListFollowsPermiteSelecionarOp_data()
+    {
+        QTest::addColumn<int>("permite");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("only the first item per order") << 0 << 2;
+        QTest::newRow("every item") << 1 << 3;
+    }
+    void orderListFollowsPermiteSelecionarOp()
+    {
+        QFETCH(int, permite);
+        QFETCH(int, rows);
+        m_plant->db.exec(QStringLiteral("UPDATE vorda_pcp.linha_producao SET permite_selecionar_op = %1").arg(permite));
+        openStation(QStringLiteral("DESOSSA"), [&](TF_ImpressaoEtiquetas *w) {
+            pressF1(w);
+            typeProduct(w, QStringLiteral("123"));
+            QCOMPARE(w->cmbPrioridadeOP->count(), rows);
+            QCOMPARE(w->cmbPrioridadeOP->isEnabled(), permite == 1);
+            QCOMPARE(w->ordemAtual(), qint64(1001));
+            if (permite == 1) {
+                // The operator's choice stays while the same product is weighed again.
+                const int last = w->cmbPrioridadeOP->count() - 1;
+                w->cmbPrioridadeOP->setCurrentIndex(last);
+                emit w->cmbPrioridadeOP->activated(last);
+                QCOMPARE(w->ordemAtual(), qint64(1003));
+                typeProduct(w, QStringLiteral("123"));
+                QCOMPARE(w->ordemAtual(), qint64(1003));
+            }
+        });
+        QVERIFY2(m_prompts->isEmpty(), qPrintable(m_prompts->texts().join('|')));
+    }
+
+    void lotChangeRights_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("message");   // empty: none
+        QTest::addColumn<bool>("dialog");       // the lot window opens
+        QTest::addColumn<bool>("release");      // the release login opens
+        QTest::newRow("no employee row") << "DELETE FROM vorda_rh.funcionario" << QString() << false << false;
+        QTest::newRow("right 0") << "UPDATE vorda_rh.funcionario SET permite_alterar_lote_imp_eqta = 0"
+                                 << QStringLiteral("O usuário \"%1\" não possui permissão para alterar o lote!").arg(kRole.toUpper())
+                                 << false << false;
+        QTest::newRow("right 2 without password") << "UPDATE vorda_rh.funcionario SET permite_alterar_lote_imp_eqta = 2, solicita_senha_altera_lote = 0"
+                                                  << QString() << true << false;
+        QTest::newRow("right 2 with release login")
+            << "UPDATE vorda_rh.funcionario SET permite_alterar_lote_imp_eqta = 2, solicita_senha_altera_lote = 1"
+            << QStringLiteral("O usuário \"%1\" não possui permissão para alterar o lote!").arg(kRole.toUpper()) << false << true;
+        QTest::newRow("right 1 with release login")
+            << "UPDATE vorda_rh.funcionario SET permite_alterar_lote_imp_eqta = 1, solicita_senha_altera_lote = 1"
+            << QString() << true << true;
+    }
+    void lotChangeRights()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, message);
+        QFETCH(bool, dialog);
+        QFETCH(bool, release);
+        m_plant->db.exec(change);
+        openStation(QStringLiteral("DESOSSA"), [&](TF_ImpressaoEtiquetas *w) {
+            pressF1(w);
+            m_prompts->clear();
+            testsupport::ModalHelper modal;
+            if (release)
+                modal.next<TF_LoginLiberacaoPesagemDesossa>([&](TF_LoginLiberacaoPesagemDesossa *l) {
+                    l->Edit1->setText(kRole);
+                    l->Edit2->setText(kPassword);
+                    l->B_OkClick();
+                });
+            if (dialog)
+                modal.next<TF_ImpressaoEtiquetasAlteraLote>([&](TF_ImpressaoEtiquetasAlteraLote *d) {
+                    QTest::keyClicks(d->Edit1, QStringLiteral("6"));
+                    d->SpeedButton2Click();
+                });
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9, Qt::AltModifier);
+            QVERIFY2(modal.allDone(), qPrintable(modal.report()));
+            if (message.isEmpty()) {
+                QVERIFY2(m_prompts->isEmpty(), qPrintable(m_prompts->texts().join('|')));
+            } else {
+                QCOMPARE(m_prompts->count(), 1);
+                QCOMPARE(m_prompts->last().text, message);
+            }
+            if (dialog) {
+                QCOMPARE(w->Label22->text(), QStringLiteral("6"));
+                QVERIFY(w->gerandoCaixaEmLoteEspecificadoPeloUsuario);
+                QCOMPARE(w->B_Lote->text(), QStringLiteral("<F9>&Voltar Lote"));
+                // Pressing it again returns to the automatic lot.
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9, Qt::AltModifier);
+                QVERIFY(!w->gerandoCaixaEmLoteEspecificadoPeloUsuario);
+                QVERIFY(w->Label22->text() != QStringLiteral("6"));
+            } else {
+                QVERIFY(!w->gerandoCaixaEmLoteEspecificadoPeloUsuario);
+            }
+        });
+    }
+
+    void slaughterLotList()
+    {
+        openStation(QStringLiteral("DESOSSA"), [&](TF_ImpressaoEtiquetas *w) {
+            pressF1(w);
+            typeProduct(w, QStringLiteral("128"));
+            QVERIFY(w->pnlLoteAbate->isVisible());
+            QVERIFY(!w->AdrockSpinEdit1->isEnabled());
+            QCOMPARE(QApplication::focusWidget(), w->edtNumeroLote);
+            m_prompts->clear();
+            // A lot that is not among the order's slaughter lots cannot be stored.
+            QTest::keyClicks(w->edtNumeroLote, QStringLiteral("9"));
+            QTest::keyClick(w->edtNumeroLote, Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget()->parentWidget() == w->edtQtdPecasLote
+                         || QApplication::focusWidget() == w->edtQtdPecasLote,
+                     true);
+            w->edtQtdPecasLote->setValue(5);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(m_prompts->count(), 1);
+            QCOMPARE(m_prompts->last().text, QStringLiteral("Lote de Abate 9 não informado na Matéria-Prima da OP!"));
+            QCOMPARE(w->AdrockSpinEdit1->value(), 0);
+            // Sequence 7 is the order's: stored, the pieces follow, a new row is appended.
+            w->edtNumeroLote->setText(QStringLiteral("7"));
+            w->edtQtdPecasLote->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(w->AdrockSpinEdit1->value(), 5);
+            QCOMPARE(w->Q_LoteAbate.size(), 2);
+            QCOMPARE(w->Q_LoteAbate.first().id_lote_abate, qint64(1));
+            // A second lot of 3 pieces: the pieces field is the sum.
+            w->edtNumeroLote->setText(QStringLiteral("8"));
+            w->edtQtdPecasLote->setValue(3);
+            w->edtQtdPecasLote->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(w->AdrockSpinEdit1->value(), 8);
+            // Confirm: the empty appended row goes first (F3), then F5 confirms the lots.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+            QCOMPARE(w->Q_LoteAbate.size(), 2);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+            QVERIFY(!w->b_confirmaLote->isEnabled());
+            QCOMPARE(w->AdrockSpinEdit1->value(), 8);
+            QVERIFY(w->pesagemAtiva);
+            QCOMPARE(m_prompts->count(), 1);
+        });
+    }
+};
+
+QTEST_MAIN(ProductEntryTest)
+#include "product_entry_test.moc"
