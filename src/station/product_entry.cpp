@@ -60,6 +60,13 @@ void mostraMensagem(const EntryMessage &m)
         mensagemEstacao(m.text, m.fontSize);
 }
 
+// The weight range of the box taken up, shown beside the print date.
+void mostraFaixaPeso(QWidget *painel, double minimo, double maximo)
+{
+    if (auto *l = painel->findChild<QLabel *>(QStringLiteral("lblFaixaPeso")))
+        l->setText(QStringLiteral("Faixa: %1 a %2 kg").arg(peso(minimo), peso(maximo)));
+}
+
 bool enter(const QKeyEvent *e)
 {
     return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
@@ -89,6 +96,11 @@ void TF_ImpressaoEtiquetas::criaControlesEntrada()
         grid->addWidget(pnlTaraRecipienteIndustrial, grid->rowCount(), 0, 1, 4);
     pnlTaraRecipienteIndustrial->hide();
     B_Tara->setEnabled(false);
+
+    // The weight range of the box, beside the print date.
+    auto *faixa = new QLabel(Panel5);
+    faixa->setObjectName(QStringLiteral("lblFaixaPeso"));
+    faixa->setGeometry(430, 117, 260, 24);
 
     // The slaughter-lot list of the box.
     DBCtrlGrid3 = new QTableWidget(pnlLoteAbate);
@@ -566,6 +578,7 @@ void TF_ImpressaoEtiquetas::Edit2Exit()
                                                           Q_DetalhesProduto.field(QStringLiteral("limite_maximo_peso")).toDouble());
                     peso_minimo = faixa.peso_minimo;
                     peso_maximo = faixa.peso_maximo;
+                    mostraFaixaPeso(Panel5, peso_minimo, peso_maximo);
                     AtualizaDataProducao();
                 } else if (fatos.produtoOrigem == QLatin1String("T")) {
                     Label5->setText(descricao);
@@ -578,6 +591,7 @@ void TF_ImpressaoEtiquetas::Edit2Exit()
                     const WeightRange faixa = weightRange(true, pesoBruto, 0, 0);
                     peso_minimo = faixa.peso_minimo;
                     peso_maximo = faixa.peso_maximo;
+                    mostraFaixaPeso(Panel5, peso_minimo, peso_maximo);
                 } else {
                     focusControl(Edit2);
                 }
