@@ -308,7 +308,7 @@ void TF_ImpressaoEtiquetas::insereLinhaLoteAbate()
     loteAbateAtual = int(Q_LoteAbate.size()) - 1;
     loteAbateNovo = true;
     mostraListaLoteAbate();
-    if (edtNumeroLote->isVisible())
+    if (edtNumeroLote->isVisible() && edtNumeroLote->window()->isActiveWindow() && QApplication::focusWidget() != Edit2)
         focusControl(edtNumeroLote);
     edtNumeroLote->selectAll();
 }
@@ -328,8 +328,15 @@ void TF_ImpressaoEtiquetas::apagaLinhaLoteAbate()
 
 bool TF_ImpressaoEtiquetas::gravaLinhaLoteAbate()
 {
-    if (loteAbateAtual < 0 || loteAbateAtual >= Q_LoteAbate.size())
-        return true;
+    if (loteAbateAtual < 0 || loteAbateAtual >= Q_LoteAbate.size()) {
+        // Typing into the fields of an empty list starts a row.
+        if (edtNumeroLote->text().trimmed().isEmpty() && edtQtdPecasLote->value() == 0)
+            return true;
+        Q_LoteAbate.append(LinhaLoteAbate{});
+        loteAbateAtual = int(Q_LoteAbate.size()) - 1;
+        loteAbateNovo = true;
+        qtdePecaLoteOld = 0;
+    }
     LinhaLoteAbate linhaLote;
     linhaLote.numero_lote = edtNumeroLote->text().trimmed();
     linhaLote.quantidade_peca = edtQtdPecasLote->text().trimmed();
@@ -407,7 +414,7 @@ void TF_ImpressaoEtiquetas::GroupBox3Enter()
 
 void TF_ImpressaoEtiquetas::b_confirmaLoteClick()
 {
-    if (Q_LoteAbate.isEmpty()) {
+    if (Q_LoteAbate.isEmpty() && edtNumeroLote->text().trimmed().isEmpty()) {
         MostraMensagemPadrao(confirmEmptyLotsMessage(), 15, false);
         return;
     }

@@ -460,7 +460,7 @@ void TF_ImpressaoEtiquetas::LocalizaOrdemProducao(const QString &codigo_produto)
             if (inseridas.contains(id))
                 continue;
             inseridas << id;
-            InsereClausulaIn(9, id);
+            InsereClausulaIn(9, double(id));
         }
         AbreOrdemProducao();
         id_item_tabela_pcp_new = Q_OrdemProducao.isEmpty()

@@ -409,7 +409,6 @@ void TF_ImpressaoEtiquetas::Edit2Exit()
             Abort();
         }
         codigo_produto_new = QString::number(porcionado.etiqueta.codigoProduto);
-        codigo_produto_new_pecas = codigo_produto_new;
     } else if (!textoInicial.isEmpty() && textoInicial != QLatin1String("0")) {
         // Anything else must be a product code (or an EAN the order search resolves).
         bool ok = false;
@@ -647,7 +646,11 @@ void TF_ImpressaoEtiquetas::Edit2Exit()
         && Q_DetalhesProduto.field(QStringLiteral("lote_abate_etiqueta")).toInt() == 1 && pnlLoteAbate->isVisible()) {
         if (Q_LoteAbate.isEmpty())
             insereLinhaLoteAbate();
-        focusControl(edtNumeroLote);
+        // After the product field's own exit has ended.
+        QMetaObject::invokeMethod(this, [this] {
+            if (edtNumeroLote->isVisible())
+                focusControl(edtNumeroLote);
+        }, Qt::QueuedConnection);
     }
     // 15.
     if (parametroPeriferico.protocoloBalancaPrix == 1 && !CheckBox5->isChecked() && !Edit2->text().isEmpty()) {

@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,11 +101,13 @@ class ProductEntryTest : public QObject {
         QVERIFY2(modal.allDone(), qPrintable(modal.report()));
     }
 
-    static void pressF1(TF_ImpressaoEtiquetas *w)
+    // A key pressed wherever the focus is in the station.
+    static void press(TF_ImpressaoEtiquetas *w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : w;
-        QTest::keyClick(target, Qt::Key_F1);
+        QTest::keyClick(target, key, modifiers);
     }
+    static void pressF1(TF_ImpressaoEtiquetas *w) { press(w, Qt::Key_F1); }
 
     // Types a code into the product field and leaves it with Enter.
     static void typeProduct(TF_ImpressaoEtiquetas *w, const QString &code)
@@ -320,9 +324,10 @@ private slots:
         QFETCH(QString, message);
         QFETCH(bool, dialog);
         QFETCH(bool, release);
-        m_plant->db.exec(change);
         openStation(QStringLiteral("DESOSSA"), [&](TF_ImpressaoEtiquetas *w) {
             pressF1(w);
+            // The rights are read when the command runs.
+            m_plant->db.exec(change);
             m_prompts->clear();
             testsupport::ModalHelper modal;
             if (release)
@@ -336,7 +341,7 @@ private slots:
                     QTest::keyClicks(d->Edit1, QStringLiteral("6"));
                     d->SpeedButton2Click();
                 });
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9, Qt::AltModifier);
+            press(w, Qt::Key_F9, Qt::AltModifier);
             QVERIFY2(modal.allDone(), qPrintable(modal.report()));
             if (message.isEmpty()) {
                 QVERIFY2(m_prompts->isEmpty(), qPrintable(m_prompts->texts().join('|')));
@@ -349,7 +354,7 @@ private slots:
                 QVERIFY(w->gerandoCaixaEmLoteEspecificadoPeloUsuario);
                 QCOMPARE(w->B_Lote->text(), QStringLiteral("<F9>&Voltar Lote"));
                 // Pressing it again returns to the automatic lot.
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9, Qt::AltModifier);
+                press(w, Qt::Key_F9, Qt::AltModifier);
                 QVERIFY(!w->gerandoCaixaEmLoteEspecificadoPeloUsuario);
                 QVERIFY(w->Label22->text() != QStringLiteral("6"));
             } else {
@@ -365,7 +370,7 @@ private slots:
             typeProduct(w, QStringLiteral("128"));
             QVERIFY(w->pnlLoteAbate->isVisible());
             QVERIFY(!w->AdrockSpinEdit1->isEnabled());
-            QCOMPARE(QApplication::focusWidget(), w->edtNumeroLote);
+            QTRY_COMPARE(QApplication::focusWidget(), w->edtNumeroLote);
             m_prompts->clear();
             // A lot that is not among the order's slaughter lots cannot be stored.
             QTest::keyClicks(w->edtNumeroLote, QStringLiteral("9"));
@@ -374,14 +379,14 @@ private slots:
                          || QApplication::focusWidget() == w->edtQtdPecasLote,
                      true);
             w->edtQtdPecasLote->setValue(5);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            press(w, Qt::Key_Return);
             QCOMPARE(m_prompts->count(), 1);
             QCOMPARE(m_prompts->last().text, QStringLiteral("Lote de Abate 9 não informado na Matéria-Prima da OP!"));
             QCOMPARE(w->AdrockSpinEdit1->value(), 0);
             // Sequence 7 is the order's: stored, the pieces follow, a new row is appended.
             w->edtNumeroLote->setText(QStringLiteral("7"));
             w->edtQtdPecasLote->setFocus();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            press(w, Qt::Key_Return);
             QCOMPARE(w->AdrockSpinEdit1->value(), 5);
             QCOMPARE(w->Q_LoteAbate.size(), 2);
             QCOMPARE(w->Q_LoteAbate.first().id_lote_abate, qint64(1));
@@ -389,12 +394,12 @@ private slots:
             w->edtNumeroLote->setText(QStringLiteral("8"));
             w->edtQtdPecasLote->setValue(3);
             w->edtQtdPecasLote->setFocus();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            press(w, Qt::Key_Return);
             QCOMPARE(w->AdrockSpinEdit1->value(), 8);
             // Confirm: the empty appended row goes first (F3), then F5 confirms the lots.
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+            press(w, Qt::Key_F3);
             QCOMPARE(w->Q_LoteAbate.size(), 2);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+            press(w, Qt::Key_F5);
             QVERIFY(!w->b_confirmaLote->isEnabled());
             QCOMPARE(w->AdrockSpinEdit1->value(), 8);
             QVERIFY(w->pesagemAtiva);
