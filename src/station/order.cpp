@@ -118,7 +118,8 @@ void TF_ImpressaoEtiquetas::ReiniciaEstadoPesagem()
     AdrockDateTimeEdit1->setDate(DataHoraServidor().date());
     Label14->setText(UsuarioAtual());
     Operacao = QStringLiteral("PR");
-    for (QWidget *w : std::initializer_list<QWidget *>{Edit2, AdrockSpinEdit1}) {
+    // The pieces first: a disabled product field hands the focus on, never to the pieces.
+    for (QWidget *w : std::initializer_list<QWidget *>{AdrockSpinEdit1, Edit2}) {
         w->setEnabled(false);
         pintaCampo(w, false);
     }

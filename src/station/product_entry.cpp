@@ -64,7 +64,7 @@ void mostraMensagem(const EntryMessage &m)
 void mostraFaixaPeso(QWidget *painel, double minimo, double maximo)
 {
     if (auto *l = painel->findChild<QLabel *>(QStringLiteral("lblFaixaPeso")))
-        l->setText(QStringLiteral("Faixa: %1 a %2 kg").arg(peso(minimo), peso(maximo)));
+        l->setText(QStringLiteral("Faixa (kg)\n%1 a %2").arg(peso(minimo), peso(maximo)));
 }
 
 bool enter(const QKeyEvent *e)
@@ -100,7 +100,10 @@ void TF_ImpressaoEtiquetas::criaControlesEntrada()
     // The weight range of the box, beside the print date.
     auto *faixa = new QLabel(Panel5);
     faixa->setObjectName(QStringLiteral("lblFaixaPeso"));
-    faixa->setGeometry(430, 117, 260, 24);
+    faixa->setGeometry(392, 24, 150, 48);
+    QFont fonte = faixa->font();
+    fonte.setBold(true);
+    faixa->setFont(fonte);
 
     // The slaughter-lot list of the box.
     DBCtrlGrid3 = new QTableWidget(pnlLoteAbate);

@@ -916,9 +916,10 @@ void TF_ImpressaoEtiquetas::Habilita_Desabilita_Botoes(int situacao)
         AdrockSpinEdit1->setValue(0);
         Label5->clear();
         AdrockDateTimeEdit1->setEnabled(Checkbox_Data->isChecked());
+        // The pieces first: a disabled product field hands the focus on, never to the pieces.
+        AdrockSpinEdit1->setEnabled(false);
         Edit2->setEnabled(false);
         SpeedButton1->setEnabled(false);
-        AdrockSpinEdit1->setEnabled(false);
         const QString letra = letraLinha();
         if (replicar == 0 && letra != QLatin1String("D") && letra != QLatin1String("E")) {
             BitBtn3->setEnabled(false);

@@ -7,7 +7,10 @@
 #include "db/query.h"
 #include "db/u_vorda.h"
 #include "dialogs/lot_dialog.h"
+#include "forms/control_events.h"
 #include "forms/guard.h"
+#include "forms/num_edit.h"
+#include "dialogs/tare_dialog.h"
 #include "login/login_window.h"
 #include "login/release_login.h"
 #include "station/plant_fixture.h"
@@ -73,6 +76,16 @@ INSERT INTO vorda_pcp.parametro_lote (id_parametro_lote, codigo_empresa, numero_
        valida_peso, valida_qtde_peca)
 VALUES (6, 1, 6, 'DESOSSA ESPECIAL', 'PR', 'P', 0, 0);
 INSERT INTO vorda_pcp.parametro_lote_usuario (id_parametro_lote, usuario) VALUES (6, '%1');
+INSERT INTO vorda_mat.material (codigo_material, descricao) VALUES (16, 'PALETA');
+INSERT INTO vorda_ven.produto (sequencial_produto, codigo_produto, descricao, id_linha, codigo_material, id_embalagem,
+       peso_bruto, peso_liquido, quantidade_embalagem, utiliza_recipiente_industrial, tara_vara)
+VALUES (7, 129, 'PALETA EM VARAS', 1, 16, 1, 30, 28, 1, 1, 0.5);
+INSERT INTO vorda_ven.produto_ean (sequencial_produto, codigo_empresa, padrao, codigo_ean) VALUES (7, 1, '13', '7891000001295');
+INSERT INTO vorda_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, situacao, prioridade_producao,
+       id_processo, quantidade_produzir, id_parametro_lote)
+VALUES (8, 1001, 7, 'A', 8, 1, 100, 1);
+INSERT INTO vorda_pcp.recipiente_industrial (id_recipiente_industrial, codigo, descricao, peso)
+VALUES (1, 10, 'CAIXA 60 L', 2.0), (2, 20, 'CARRINHO INOX', 18.5);
 )SQL";
 } // namespace
 
@@ -248,8 +261,8 @@ private slots:
         openStation(QStringLiteral("DESOSSA"), [&](TF_ImpressaoEtiquetas *w) {
             pressF1(w);
             typeProduct(w, code);
-            QVERIFY2(m_prompts->count() >= 1, "no message");
-            QCOMPARE(m_prompts->prompts().first().text, message);
+            QCOMPARE(m_prompts->count(), 1);
+            QCOMPARE(m_prompts->last().text, message);
             QVERIFY(!w->produtoCarregado() || w->Label5->text().isEmpty());
             if (entryStaysOpen) {
                 QVERIFY(w->Edit2->isEnabled());
@@ -265,7 +278,7 @@ private slots:
         db::Query q;
         q.setSql(QStringLiteral("SELECT count(*) AS n FROM vorda_ven.produto"));
         q.open();
-        QCOMPARE(q.field(QStringLiteral("n")).toInt(), 6);
+        QCOMPARE(q.field(QStringLiteral("n")).toInt(), 7);
     }
 
     void orderListFollowsPermiteSelecionarOp_data()
@@ -405,6 +418,155 @@ private slots:
             QVERIFY(w->pesagemAtiva);
             QCOMPARE(m_prompts->count(), 1);
         });
+    }
+
+    void orderLabel_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("message");   // empty: accepted
+        QTest::addColumn<bool>("keepsText");
+        QTest::newRow("order id") << "1001" << QString() << false;
+        QTest::newRow("order of another line") << "1002" << "Ordem de Produção não Localizada para a Etiqueta Lida!" << false;
+        QTest::newRow("OP label without weighing") << "OP000001001123" << "Ordem de Produção não Localizada para a Etiqueta Lida!" << false;
+        QTest::newRow("not a number") << "12A45" << "Número da Ordem de Produção inválido na Etiqueta Lida!" << true;
+    }
+    void orderLabel()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, message);
+        QFETCH(bool, keepsText);
+        m_plant->db.exec(QStringLiteral(
+            "UPDATE vorda_pcp.linha_producao SET localiza_op_said_prod_codbarra = 1 WHERE id_linha_producao = 1;"
+            "INSERT INTO vorda_pcp.tabela_pcp (id_tabela_pcp, id_linha_producao, descricao, situacao) VALUES (1002, 2, 'OP TENDAL', 'A');"));
+        openStation(QStringLiteral("DESOSSA"), [&](TF_ImpressaoEtiquetas *w) {
+            QVERIFY(w->pnlEtiqueta->isVisible());
+            pressF1(w);
+            press(w, Qt::Key_F7);
+            QCOMPARE(QApplication::focusWidget(), w->edtEtiqueta);
+            QTest::keyClicks(w->edtEtiqueta, label);
+            QTest::keyClick(w->edtEtiqueta, Qt::Key_Return);
+            if (message.isEmpty()) {
+                QVERIFY2(m_prompts->isEmpty(), qPrintable(m_prompts->texts().join('|')));
+                QCOMPARE(w->Edit2->text(), QStringLiteral("123"));
+                QCOMPARE(w->Label5->text(), QStringLiteral("PICANHA BOVINA"));
+                QCOMPARE(w->ordemAtual(), qint64(1001));
+                QVERIFY(w->edtEtiqueta->text().isEmpty());
+            } else {
+                QCOMPARE(m_prompts->count(), 1);
+                QCOMPARE(m_prompts->last().text, message);
+                QCOMPARE(int(m_prompts->last().style), int(PromptStyle::StandardMessage));
+                QCOMPARE(w->edtEtiqueta->text(), keepsText ? label : QString());
+                if (!keepsText)
+                    QVERIFY(!w->Edit2->isEnabled() && w->B_Producao->isEnabled());
+            }
+        });
+    }
+
+    void readerFrames()
+    {
+        openStation(QStringLiteral("DESOSSA"), [&](TF_ImpressaoEtiquetas *w) {
+            // Entry closed: a frame is dropped.
+            guard(w, [&] { w->DataPacketLeitorPacket(QByteArray("\x02 123 \r", 7)); });
+            QVERIFY(w->Edit2->text().isEmpty());
+            pressF1(w);
+            // A frame with NUL characters and blanks reaches product entry trimmed.
+            guard(w, [&] { w->DataPacketLeitorPacket(QByteArray(" 12\0003\r\n", 7)); });
+            QCOMPARE(w->Edit2->text(), QStringLiteral("123"));
+            QCOMPARE(w->Label5->text(), QStringLiteral("PICANHA BOVINA"));
+            // Garbage is refused like a typed code; the station stays ready.
+            m_prompts->clear();
+            guard(w, [&] { w->DataPacketLeitorPacket(QByteArray("\xff\xfe';--")); });
+            QCOMPARE(m_prompts->count(), 1);
+            QVERIFY(w->Edit2->isEnabled());
+            guard(w, [&] { w->DataPacketLeitorPacket(QByteArray("124\r")); });
+            QCOMPARE(w->Label5->text(), QStringLiteral("ALCATRA EMBALADA"));
+        });
+    }
+
+    void lineChangeFollowsTheOrigin()
+    {
+        m_plant->db.exec(QStringLiteral(
+            "INSERT INTO vorda_pcp.tabela_pcp (id_tabela_pcp, id_linha_producao, descricao, situacao) VALUES (1002, 2, 'OP TENDAL', 'A');"
+            "INSERT INTO vorda_pcp.historico_horas_tabela_pcp (id_tabela_pcp, situacao) VALUES (1002, 'S');"));
+        openStation(QStringLiteral("TENDAL"), [&](TF_ImpressaoEtiquetas *w) {
+            QCOMPARE(w->Label15->text(), QStringLiteral("Tendal"));
+            QCOMPARE(w->Origem, QStringLiteral("T"));
+            pressF1(w);
+            QVERIFY(w->producao && w->Edit2->isEnabled());
+            auto choose = [&](const QString &line) {
+                const int row = w->DBLookupComboBox2->findText(line);
+                QVERIFY(row >= 0);
+                w->DBLookupComboBox2->setCurrentIndex(row);
+                emit w->DBLookupComboBox2->activated(row);
+            };
+            choose(QStringLiteral("DESOSSA"));
+            QCOMPARE(w->Label15->text(), QStringLiteral("Desossa"));
+            QCOMPARE(w->Origem, QStringLiteral("P"));
+            QCOMPARE(w->login()->v_origem, QStringLiteral("D"));
+            QCOMPARE(w->Operacao, QStringLiteral("PR"));
+            // The state is reset: production must be started again on the new line.
+            QVERIFY(!w->producao && !w->Edit2->isEnabled() && w->B_Producao->isEnabled());
+            QVERIFY(w->CheckBox2->isChecked());   // impressao_automatica_producao = 1
+            choose(QStringLiteral("TENDAL"));
+            QCOMPARE(w->Label15->text(), QStringLiteral("Tendal"));
+            QCOMPARE(w->Origem, QStringLiteral("T"));
+        });
+        QVERIFY2(m_prompts->isEmpty(), qPrintable(m_prompts->texts().join('|')));
+    }
+
+    void pieceCountOutOfTheItemRange()
+    {
+        m_plant->db.exec(QStringLiteral(
+            "UPDATE vorda_pcp.parametro_lote SET valida_qtde_peca = 1 WHERE id_parametro_lote = 1;"
+            "UPDATE vorda_pcp.item_tabela_pcp SET qtd_minima_pecas = 2, qtd_maxima_pecas = 4 WHERE id_item_tabela_pcp = 3;"
+            "UPDATE vorda_pcp.item_tabela_pcp SET qtd_minima_pecas = 12, qtd_maxima_pecas = 12 WHERE id_item_tabela_pcp = 1;"));
+        openStation(QStringLiteral("DESOSSA"), [&](TF_ImpressaoEtiquetas *w) {
+            pressF1(w);
+            // Equal limits propose that count.
+            typeProduct(w, QStringLiteral("123"));
+            QCOMPARE(w->AdrockSpinEdit1->value(), 12);
+            typeProduct(w, QStringLiteral("124"));
+            QCOMPARE(w->AdrockSpinEdit1->value(), 4);
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->AdrockSpinEdit1));
+            m_prompts->clear();
+            w->AdrockSpinEdit1->setValue(9);
+            QTest::keyClick(w->AdrockSpinEdit1, Qt::Key_Return);
+            QCOMPARE(m_prompts->count(), 1);
+            QCOMPARE(m_prompts->last().text,
+                     QStringLiteral("A quantidade de peças informada está fora do intervalo configurado em Programação de "
+                                    "Produção - Detalhes Programação de Produção - Aba - Produtos a Produzir (2 a 4) !"));
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->AdrockSpinEdit1));
+            // Within the range, and 0, are accepted.
+            w->AdrockSpinEdit1->setValue(3);
+            QTest::keyClick(w->AdrockSpinEdit1, Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), w->Edit2);
+            QCOMPARE(m_prompts->count(), 1);
+        });
+    }
+
+    void containerAndRodsInTheTare()
+    {
+        openStation(QStringLiteral("DESOSSA"), [&](TF_ImpressaoEtiquetas *w) {
+            pressF1(w);
+            QVERIFY(!w->B_Tara->isEnabled());
+            typeProduct(w, QStringLiteral("129"));
+            QCOMPARE(w->Label5->text(), QStringLiteral("PALETA EM VARAS"));
+            QVERIFY(w->pnlTaraRecipienteIndustrial->isVisible() && w->B_Tara->isEnabled());
+            // Packaging 0.4 + the first container 2.0.
+            QCOMPARE(w->lblTara->text(), QStringLiteral("2.400"));
+            QCOMPARE(w->F_ImpressaoEtiquetasTara->NumEdit2->Value(), 0.4);
+            // Alt+F6 goes to the container; two rods of 0.5 kg each.
+            press(w, Qt::Key_F6, Qt::AltModifier);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->cmbRecipienteIndustrial));
+            focusControl(w->edtVaras);
+            w->edtVaras->setValue(2);
+            QTest::keyClick(w->edtVaras, Qt::Key_Return);
+            QCOMPARE(w->lblTaraVara->text(), QStringLiteral("1.000"));
+            QCOMPARE(w->lblTara->text(), QStringLiteral("3.400"));
+            QCOMPARE(w->vTaraTotalRecipiente, 3.0);
+            testsupport::saveScreenshot(w, QStringLiteral("station_container_tare"));
+        });
+        QVERIFY2(m_prompts->isEmpty(), qPrintable(m_prompts->texts().join('|')));
     }
 };
 

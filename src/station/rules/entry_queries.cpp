@@ -433,7 +433,10 @@ QString PesquisaProduto(int codigoEmpresa, qint64 idLinhaProducao, qint64 idProc
 }
 
 const QString Q_BuscaOP = QStringLiteral(R"SQL(/*PRG# 4902*/
-SELECT p.codigo_produto, 0 AS id_processo, 0 AS possui_processo_agrupado, i.id_tabela_pcp
+SELECT x.codigo_produto, x.id_processo, x.possui_processo_agrupado, x.id_tabela_pcp
+  FROM (
+SELECT p.codigo_produto, 0 AS id_processo, 0 AS possui_processo_agrupado, i.id_tabela_pcp,
+       i.prioridade_producao AS ordem, i.id_item_tabela_pcp AS ordem_item
   FROM vorda_pcp.item_tabela_pcp i
   JOIN vorda_ven.produto p ON p.sequencial_produto = i.sequencial_produto
  WHERE CAST(:tipo_etiqueta AS text) <> 'OP'
@@ -447,7 +450,7 @@ UNION ALL
             AND g.agrupar = (SELECT a.agrupar FROM vorda_pcp.linha_producao_processo a
                               WHERE a.id_linha_producao = dt.id_linha_producao
                                 AND a.id_processo = di.id_processo)) AS possui_processo_agrupado,
-        dt.id_tabela_pcp
+        dt.id_tabela_pcp, di.prioridade_producao, di.id_item_tabela_pcp
    FROM vorda_pcp.item_tabela_pcp oi
    JOIN vorda_ven.produto op ON op.sequencial_produto = oi.sequencial_produto
    JOIN vorda_pcp.saida_producao_processos s ON s.id_item_tabela_pcp_origem = oi.id_item_tabela_pcp
@@ -463,7 +466,8 @@ UNION ALL
     AND EXISTS (SELECT 1 FROM vorda_pcp.ficha_tecnica_item f
                  WHERE f.especie = 'M' AND f.codigo_material = wp.codigo_material)
   ORDER BY di.prioridade_producao, di.id_item_tabela_pcp
-  LIMIT 1))SQL");
+  LIMIT 1)) x
+ ORDER BY x.ordem, x.ordem_item)SQL");
 
 const QString ProdutoDoMaterialAgrupado = QStringLiteral(R"SQL(/*PRG# 4902*/
 SELECT fp.codigo_produto
