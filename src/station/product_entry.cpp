@@ -382,7 +382,7 @@ void TF_ImpressaoEtiquetas::SpeedButton1Click()
     }
     const QVariant codigo = pesquisa->Open(entry_sql::PesquisaProduto(empresaLinha(), linha(QStringLiteral("ID_LINHA_PRODUCAO")).toLongLong(),
                                                                       processo, usaControle),
-                                           1, 2, 3, pgWordSearch);
+                                           1, 2, 3, pgWordSearch, QStringLiteral("Prioridade Produção"));
     if (codigo.isNull() || codigo.toString().isEmpty())
         return;
     {

@@ -10,6 +10,7 @@
 #include "forms/control_events.h"
 #include "forms/guard.h"
 #include "forms/num_edit.h"
+#include "forms/search_dialog.h"
 #include "dialogs/tare_dialog.h"
 #include "login/login_window.h"
 #include "login/release_login.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -417,6 +419,32 @@ private slots:
             QCOMPARE(w->AdrockSpinEdit1->value(), 8);
             QVERIFY(w->pesagemAtiva);
             QCOMPARE(m_prompts->count(), 1);
+        });
+    }
+
+    void productSearch()
+    {
+        openStation(QStringLiteral("DESOSSA"), [&](TF_ImpressaoEtiquetas *w) {
+            pressF1(w);
+            testsupport::ModalHelper modal;
+            int rows = -1;
+            modal.next<TF_PesquisaGlobal5>([&](TF_PesquisaGlobal5 *d) {
+                rows = d->DBGrid1->model()->rowCount();
+                d->DBGrid1->selectRow(1);
+                d->DBGrid1->setCurrentIndex(d->DBGrid1->model()->index(1, 0));
+                d->B_OKClick();
+            });
+            QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+            QVERIFY2(modal.allDone(), qPrintable(modal.report()));
+            // Active items with an EAN whose material is not blocked, by production priority.
+            QCOMPARE(rows, 4);
+            QCOMPARE(w->Edit2->text(), QStringLiteral("124"));
+            QCOMPARE(w->Label5->text(), QStringLiteral("ALCATRA EMBALADA"));
+            // A pre-label in use names the product itself.
+            w->vPreEtiquetasID = 45;
+            QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+            QCOMPARE(m_prompts->count(), 1);
+            QCOMPARE(m_prompts->last().text, QStringLiteral("Produto informado pelo processo de Pré-Etiqueta"));
         });
     }
 

@@ -425,11 +425,7 @@ QString PesquisaProduto(int codigoEmpresa, qint64 idLinhaProducao, qint64 idProc
                           "               min(prioridade_producao) AS prioridade\n"
                           "          FROM (\n")
            + inner
-           + QStringLiteral("               ) u GROUP BY codigo_produto, descricao) x\n"
-                            " WHERE 1 = 1\n"
-                            "/* Clausula WHERE */\n"
-                            " ORDER BY x.prioridade\n"
-                            "/* Clausula ORDER BY */");
+           + QStringLiteral("               ) u GROUP BY codigo_produto, descricao) x");
 }
 
 const QString Q_BuscaOP = QStringLiteral(R"SQL(/*PRG# 4902*/

@@ -147,8 +147,10 @@ extern const QString SituacaoOrdemProduto;
 extern const QString DestinoAbateProduto;
 // DESCRICAO of the company's lot with a number. :codigo_empresa, :numero_lote.
 extern const QString DescricaoLote;
-// The product search (TF_PesquisaGlobal5 takes no bound values: the company, line and
-// process are written in as integers read from the database, never typed text).
+// The product search: "Código", "Descrição", "Código de Barra", "Prioridade Produção" of the
+// products of active items of the line's active orders that have an EAN of the company and
+// whose material is not blocked (TF_PesquisaGlobal5 takes no bound values: the company, line
+// and process are written in as integers read from the database, never typed text).
 QString PesquisaProduto(int codigoEmpresa, qint64 idLinhaProducao, qint64 idProcesso,
                         bool utilizaControleProducao);
 
