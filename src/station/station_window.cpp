@@ -944,7 +944,11 @@ void TF_ImpressaoEtiquetas::AjustaPesoPadrao(bool entradaProduto)
     // no-standard-weight branch applies.
     EntradaPesoPadrao e;
     e.usuarioUsaPesoPadrao = concedeDireito(direitoFuncionario(QStringLiteral("UTILIZA_PESO_PADRAO")));
-    e.produtoCarregado = !codigo_produto_new.isEmpty();
+    e.produtoCarregado = produtoCarregado();
+    if (e.produtoCarregado) {
+        e.permitePesoPadrao = Q_DetalhesProduto.field(QStringLiteral("permite_peso_padrao")).toInt();
+        e.tipoPesoPadrao = Q_DetalhesProduto.field(QStringLiteral("tipo_peso_padrao")).toString();
+    }
     e.loteSobra = loteSobra;
     e.leituraEtiquetaPorcionado = leituraEtiquetaPorcionado;
     e.protocoloPrix = parametroPeriferico.protocoloBalancaPrix == 1;

@@ -86,6 +86,13 @@ INSERT INTO vorda_ven.produto_ean (sequencial_produto, codigo_empresa, padrao, c
 INSERT INTO vorda_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, situacao, prioridade_producao,
        id_processo, quantidade_produzir, id_parametro_lote)
 VALUES (8, 1001, 7, 'A', 8, 1, 100, 1);
+INSERT INTO vorda_ven.produto (sequencial_produto, codigo_produto, descricao, id_linha, codigo_material, id_embalagem,
+       peso_bruto, peso_liquido, quantidade_embalagem, permite_peso_padrao, tipo_peso_padrao)
+VALUES (8, 130, 'LINGUICA PESO PADRAO', 1, 16, 1, 6, 5, 1, 1, 'A');
+INSERT INTO vorda_ven.produto_ean (sequencial_produto, codigo_empresa, padrao, codigo_ean) VALUES (8, 1, '13', '7891000001301');
+INSERT INTO vorda_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, situacao, prioridade_producao,
+       id_processo, quantidade_produzir, id_parametro_lote)
+VALUES (9, 1001, 8, 'A', 9, 1, 100, 1);
 INSERT INTO vorda_pcp.recipiente_industrial (id_recipiente_industrial, codigo, descricao, peso)
 VALUES (1, 10, 'CAIXA 60 L', 2.0), (2, 20, 'CARRINHO INOX', 18.5);
 )SQL";
@@ -280,7 +287,7 @@ private slots:
         db::Query q;
         q.setSql(QStringLiteral("SELECT count(*) AS n FROM vorda_ven.produto"));
         q.open();
-        QCOMPARE(q.field(QStringLiteral("n")).toInt(), 7);
+        QCOMPARE(q.field(QStringLiteral("n")).toInt(), 8);
     }
 
     void orderListFollowsPermiteSelecionarOp_data()
@@ -437,7 +444,7 @@ private slots:
             QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
             QVERIFY2(modal.allDone(), qPrintable(modal.report()));
             // Active items with an EAN whose material is not blocked, by production priority.
-            QCOMPARE(rows, 4);
+            QCOMPARE(rows, 5);
             QCOMPARE(w->Edit2->text(), QStringLiteral("124"));
             QCOMPARE(w->Label5->text(), QStringLiteral("ALCATRA EMBALADA"));
             // A pre-label in use names the product itself.
@@ -446,6 +453,37 @@ private slots:
             QCOMPARE(m_prompts->count(), 1);
             QCOMPARE(m_prompts->last().text, QStringLiteral("Produto informado pelo processo de Pré-Etiqueta"));
         });
+    }
+
+    void standardWeight()
+    {
+        openStation(QStringLiteral("DESOSSA"), [&](TF_ImpressaoEtiquetas *w) {
+            pressF1(w);
+            typeProduct(w, QStringLiteral("130"));
+            // A fixed standard weight: the product's net weight plus the tare is proposed.
+            QVERIFY(w->CheckBox5->isChecked() && w->CheckBox5->isEnabled());
+            QVERIFY(!w->CheckBox2->isChecked() && !w->CheckBox2->isEnabled());
+            QVERIFY(w->ndtPesoPadrao->isVisible());
+            QCOMPARE(w->ndtPesoPadrao->Value(), 5.4);
+            QCOMPARE(w->lblPesoBruto->text(), QStringLiteral("5.400"));
+            QCOMPARE(w->lblPesoLiq->text(), QStringLiteral("5.000"));
+            // The operator types another gross weight: the net follows and printing is enabled.
+            focusControl(w->ndtPesoPadrao);
+            w->ndtPesoPadrao->setValue(6.0);
+            QTest::keyClick(w->ndtPesoPadrao, Qt::Key_Return);
+            QCOMPARE(w->Peso_Gravar, 5.6);
+            QCOMPARE(w->lblPesoLiq->text(), QStringLiteral("5.600"));
+            QVERIFY(w->BitBtn3->isEnabled());
+            QVERIFY(w->LedConfirma->property("ligado").toBool());
+            // Unticking returns to the scale.
+            QTest::mouseClick(w->CheckBox5, Qt::LeftButton);
+            QVERIFY(!w->CheckBox5->isChecked());
+            QVERIFY(w->ndtPesoPadrao->isHidden());
+            QCOMPARE(w->lblPesoBruto->text(), QStringLiteral("0.000"));
+            QVERIFY(!w->BitBtn3->isEnabled());
+            QVERIFY(w->CheckBox2->isEnabled());
+        });
+        QVERIFY2(m_prompts->isEmpty(), qPrintable(m_prompts->texts().join('|')));
     }
 
     void orderLabel_data()
