@@ -637,7 +637,6 @@ void TF_ImpressaoEtiquetas::Edit2Exit()
         AjustaDataImpressao();
     const bool semArquivo = !login() || login()->arquivo_balanca.isEmpty();
     if (entradaCompleta && leituraEtiquetaPorcionado && codigoPorcionado) {
-        AdrockDateTimeEdit1->setDate(etiquetaPorcionado.dataProducao.date());
         ndtPesoPadraoExit();
         if (CheckBox2->isChecked())
             BitBtn3Click();

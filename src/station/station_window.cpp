@@ -984,9 +984,15 @@ void TF_ImpressaoEtiquetas::AjustaDataImpressao()
     Checkbox_Data->setEnabled(liberada);
     Checkbox_Data->setChecked(liberada);
     Checkbox_DataClick();
-    // 5. (The portioned-label and slaughter dates come with product entry.)
-    if (DataProducaoDataAbate && !leituraEtiquetaPorcionado)
-        AdrockDateTimeEdit1->setDate(DataHoraServidor().date());
+    // 5.
+    if (leituraEtiquetaPorcionado) {
+        AdrockDateTimeEdit1->setDate(etiquetaPorcionado.dataProducao.date());
+        AdrockDateTimeEdit1->setEnabled(false);
+        cbDataFixa->setChecked(true);
+    } else if (DataProducaoDataAbate) {
+        const QVariant abate = produtoCarregado() ? Q_DetalhesProduto.field(QStringLiteral("data_abate")) : QVariant();
+        AdrockDateTimeEdit1->setDate(abate.isNull() ? DataHoraServidor().date() : abate.toDate());
+    }
 }
 
 void TF_ImpressaoEtiquetas::AtualizaDataProducao()
@@ -1016,8 +1022,13 @@ void TF_ImpressaoEtiquetas::AtualizaDataProducao()
                                                                 ? empresaLinha() : EmpresaAtual());
     Q_Parametros.open();
     parametros = leParametrosProducao(Q_Parametros);
-    // 3. (A product's own dates come with product entry.)
-    const DatasProduto produto;
+    // 3. The loaded product's own dates.
+    DatasProduto produto;
+    if (produtoCarregado()) {
+        produto.dataProducao = Q_DetalhesProduto.field(QStringLiteral("data_producao"));
+        produto.dataEtiqueta = Q_DetalhesProduto.field(QStringLiteral("data_etiqueta"));
+        produto.dataAbate = Q_DetalhesProduto.field(QStringLiteral("data_abate"));
+    }
     const QDate dia = dataProducaoEmVigor(letra, diaProducao(DataHoraServidor(), parametros.horaInicioDia,
                                                              parametros.horaTransacao), produto);
     data_producao = dia;

@@ -486,6 +486,22 @@ private slots:
         QVERIFY2(m_prompts->isEmpty(), qPrintable(m_prompts->texts().join('|')));
     }
 
+    void printDateOfTheOrderItem()
+    {
+        m_plant->db.exec(QStringLiteral("UPDATE vorda_pcp.item_tabela_pcp SET data_etiqueta = CAST(LOCALTIMESTAMP(0) AS date) - 2 "
+                                        "WHERE id_item_tabela_pcp = 1"));
+        openStation(QStringLiteral("DESOSSA"), [&](TF_ImpressaoEtiquetas *w) {
+            pressF1(w);
+            typeProduct(w, QStringLiteral("123"));
+            QCOMPARE(w->AdrockDateTimeEdit1->date(), DataHoraServidor().date().addDays(-2));
+            QCOMPARE(w->p_data, DataHoraServidor().date().addDays(-2));
+            // The order fixes the label date: the operator may not change it.
+            QVERIFY(w->data_etiqueta_informada_op);
+            QVERIFY(!w->Checkbox_Data->isEnabled());
+        });
+        QVERIFY2(m_prompts->isEmpty(), qPrintable(m_prompts->texts().join('|')));
+    }
+
     void orderLabel_data()
     {
         QTest::addColumn<QString>("label");
