@@ -169,6 +169,11 @@ void TF_ImpressaoEtiquetas::B_LoteClick()
     bool confirmado = false;
     QString numeroDigitado;
     bool definitivo = false;
+    // The window writes a valid lot into the station as soon as it is typed; a cancelled
+    // change leaves the lot in force as it was.
+    const QVariant loteAntes = parametro_lote, validaPecasAntes = valida_qtde_peca;
+    const bool validaPesoAntes = validaPesoMinimoMaximo;
+    const QString numeroAntes = Label22->text(), descricaoAntes = Label16->text();
     {
         TF_ImpressaoEtiquetasAlteraLote dialogo(*this, this);
         dialogo.mostraLote = [this](const QString &numero, const QString &descricao) {
@@ -179,6 +184,13 @@ void TF_ImpressaoEtiquetas::B_LoteClick()
         confirmado = dialogo.botaoSaida == 1;
         numeroDigitado = dialogo.Edit1->text().trimmed();
         definitivo = dialogo.CheckBox1->isChecked();
+    }
+    if (!confirmado) {
+        parametro_lote = loteAntes;
+        valida_qtde_peca = validaPecasAntes;
+        validaPesoMinimoMaximo = validaPesoAntes;
+        Label22->setText(numeroAntes);
+        Label16->setText(descricaoAntes);
     }
     // 5.
     if (confirmado) {

@@ -663,6 +663,7 @@ void TF_ImpressaoEtiquetas::Edit2Exit()
     }
     // 16.
     codigoProtudoEtiquetaInterna.clear();
+    coletorTeclas.clearInternalLabel();
     if (vIdTabelaPcP > 0 && cmbPrioridadeOP->currentIndex() < 0 && !Q_OrdemProducao.isEmpty()) {
         selecionaOrdem(0);
         Atualiza_Tara();

@@ -220,6 +220,11 @@ private slots:
             QCOMPARE(w->AdrockSpinEdit1->value(), 4);
             QVERIFY(!w->AdrockSpinEdit1->isEnabled());
             QCOMPARE(w->AdrockDateTimeEdit1->date(), QDate(2026, 12, 1));
+            // A 22-digit internal label names its product in characters 11 to 18.
+            typeProduct(w, QStringLiteral("0000000000") + QStringLiteral("00000124") + QStringLiteral("0000"));
+            QCOMPARE(w->Edit2->text(), QStringLiteral("124"));
+            QCOMPARE(w->Label5->text(), QStringLiteral("ALCATRA EMBALADA"));
+            QVERIFY(!w->leituraEtiquetaPorcionado);
         });
         QVERIFY2(m_prompts->isEmpty(), qPrintable(m_prompts->texts().join('|')));
     }
@@ -382,6 +387,28 @@ private slots:
             } else {
                 QVERIFY(!w->gerandoCaixaEmLoteEspecificadoPeloUsuario);
             }
+        });
+    }
+
+    void cancelledLotChangeKeepsTheLot()
+    {
+        m_plant->db.exec(QStringLiteral("UPDATE vorda_rh.funcionario SET permite_alterar_lote_imp_eqta = 1, solicita_senha_altera_lote = 0"));
+        openStation(QStringLiteral("DESOSSA"), [&](TF_ImpressaoEtiquetas *w) {
+            pressF1(w);
+            typeProduct(w, QStringLiteral("123"));
+            QCOMPARE(w->Label22->text(), QStringLiteral("1"));
+            const QVariant lote = w->parametro_lote;
+            testsupport::ModalHelper modal;
+            modal.next<TF_ImpressaoEtiquetasAlteraLote>([&](TF_ImpressaoEtiquetasAlteraLote *d) {
+                QTest::keyClicks(d->Edit1, QStringLiteral("6"));
+                QTest::keyClick(d->Edit1, Qt::Key_Tab);   // validated on leaving the field
+                d->SpeedButton1Click();
+            });
+            press(w, Qt::Key_F9, Qt::AltModifier);
+            QVERIFY2(modal.allDone(), qPrintable(modal.report()));
+            QCOMPARE(w->Label22->text(), QStringLiteral("1"));
+            QCOMPARE(w->parametro_lote, lote);
+            QVERIFY(!w->gerandoCaixaEmLoteEspecificadoPeloUsuario);
         });
     }
 
