@@ -100,10 +100,7 @@ void TF_ImpressaoEtiquetas::criaControlesEntrada()
     // The weight range of the box, beside the print date.
     auto *faixa = new QLabel(Panel5);
     faixa->setObjectName(QStringLiteral("lblFaixaPeso"));
-    faixa->setGeometry(392, 24, 150, 48);
-    QFont fonte = faixa->font();
-    fonte.setBold(true);
-    faixa->setFont(fonte);
+    faixa->setGeometry(390, 24, 132, 48);
 
     // The slaughter-lot list of the box.
     DBCtrlGrid3 = new QTableWidget(pnlLoteAbate);
