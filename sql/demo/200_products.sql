@@ -52,6 +52,25 @@ VALUES
   (9, 5001, 'HAMBURGUER BOVINO 56 G', 5, 500, 4, NULL, 'U', 'CX', 4.000, 3.360, 60, 0.001, 0.020, 10,
       1, 'A', 0, 0, NULL, 0, 0, 0, 0, 0, 0, 0, 1, 180, '0401/4567', 'Hambúrguer bovino congelado');
 
+-- A second product on each of the bone-in, sausage and processed lines.
+INSERT INTO vorda_ven.produto (sequencial_produto, codigo_produto, descricao, id_linha, codigo_material,
+       id_embalagem, id_grupo, tipo_unidade_medida, codigo_unidade_medida, peso_bruto, peso_liquido,
+       quantidade_embalagem, embalagem_individual, embalagem_coletiva, percentual_variacao_embalagem,
+       permite_peso_padrao, tipo_peso_padrao, variacao_peso_padrao_minimo, variacao_peso_padrao_maximo,
+       tipo_classificacao, utiliza_gancheira, tara_gancheira, tara_carretilha,
+       utiliza_recipiente_industrial, tara_vara, exige_etiqueta_interna, lote_abate_etiqueta,
+       imprimir_etiqueta_producao, dias_validade, registro_rotulo, descricao_ministerio)
+VALUES
+  (10, 3002, 'DIANTEIRO BOVINO', 3, 300, 3, 2, 'P', 'KG', 80.000, 78.000, 1, 0, 0, 0,
+      0, NULL, 0, 0, 'CCO', 0, 0, 0.900, 0, 0, 0, 0, 1, 10, '0202/4567', 'Quarto dianteiro bovino'),
+  (11, 4002, 'SALSICHA HOT DOG 3 KG', 4, 400, 1, NULL, 'U', 'CX', 3.400, 3.000, 6, 0.010, 0.050, 10,
+      1, 'A', 0, 0, NULL, 0, 0, 0, 0, 0, 0, 0, 1, 60, '0302/4567', 'Salsicha resfriada'),
+  (12, 5002, 'ALMONDEGA BOVINA 1 KG', 5, 500, 4, NULL, 'U', 'CX', 6.500, 6.000, 6, 0.020, 0.020, 10,
+      0, NULL, 0, 0, NULL, 0, 0, 0, 1, 0.250, 0, 0, 1, 180, '0402/4567', 'Almôndega bovina congelada');
+
+INSERT INTO vorda_ven.produto_ean (sequencial_produto, codigo_empresa, padrao, codigo_ean) VALUES
+  (10, 1, '13', '7891000010006'), (11, 1, '13', '7891000011003'), (12, 1, '13', '7891000012000');
+
 INSERT INTO vorda_ven.produto_ean (sequencial_produto, codigo_empresa, padrao, codigo_ean) VALUES
   (1, 1, '13', '7891000001004'), (2, 1, '13', '7891000002001'), (3, 1, '13', '7891000003008'),
   (4, 1, '13', '7891000004005'), (5, 1, '13', '7891000005002'), (6, 1, '13', '7891000006009'),

@@ -161,7 +161,24 @@ VALUES
   -- sausages on pallets of 10 boxes, stored automatically
   (10041, 1004, 8, 'A', 1, NULL, 200, 5, NULL, NULL, 1, 1, 3, 10, 'C', 0, 1, 1, 10, 10, 0, 0, 4, NULL, NULL, 60),
   -- processed goods
-  (10051, 1005, 9, 'A', 1, NULL, 150, 5, NULL, NULL, 1, 0, NULL, 0, 'C', 0, 0, NULL, 0, 0, 0, 0, 5, NULL, NULL, 180);
+  (10051, 1005, 9, 'A', 1, NULL, 150, 5, NULL, NULL, 1, 0, NULL, 0, 'C', 0, 0, NULL, 0, 0, 0, 0, 5, NULL, NULL, 180),
+  -- a second product on the bone-in, sausage and processed lines
+  (10032, 1003, 10, 'A', 2, NULL, 2000, 5, NULL, NULL, 1, 0, NULL, 0, 'C', 0, 0, NULL, 1, 1, 0, 0, 3, NULL, NULL, 10),
+  (10042, 1004, 11, 'A', 2, NULL, 300, 5, NULL, NULL, 1, 0, NULL, 0, 'C', 0, 0, NULL, 0, 0, 0, 0, 4, NULL, NULL, 60),
+  (10052, 1005, 12, 'A', 2, NULL, 100, 5, NULL, NULL, 1, 0, NULL, 0, 'C', 0, 0, NULL, 0, 0, 0, 0, 5, NULL, NULL, 180);
+
+-- A second deboning order of the day, of lower priority, for an export customer: the line
+-- lets the operator choose between the two orders of a product.
+INSERT INTO vorda_pcp.tabela_pcp (id_tabela_pcp, id_linha_producao, descricao, situacao, operacao, origem,
+       prioridade, data_programacao, id_contrato)
+VALUES (1006, 1, 'OP DESOSSA - EXPORTACAO', 'A', 'P', 'P', 2, pg_temp.dia_producao(), NULL);
+INSERT INTO vorda_pcp.historico_horas_tabela_pcp (id_tabela_pcp, situacao, data_inicio)
+VALUES (1006, 'A', least(LOCALTIMESTAMP(0), pg_temp.dia_producao() + interval '5 hours'));
+INSERT INTO vorda_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, situacao,
+       prioridade_producao, id_processo, quantidade_produzir, tolerancia, id_layout_exp, id_idioma,
+       qtd_minima_pecas, qtd_maxima_pecas, limite_minimo_peso, limite_maximo_peso, id_parametro_lote, dias_validade)
+VALUES (10061, 1006, 1, 'A', 1, 1, 1000, 5, 2, 1, 2, 6, 20, 30, 1, 30),
+       (10062, 1006, 2, 'A', 2, 1, 800, 5, 1, 1, 2, 4, 15, 28, 1, 30);
 
 -- Deboning input of the day: a production order that consumed the slaughter lots.
 INSERT INTO vorda_pcp.ordem_producao (id_ordem_producao, id_tabela_pcp, descricao)

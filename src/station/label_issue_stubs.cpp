@@ -10,14 +10,10 @@ void TF_ImpressaoEtiquetas::ConcluirPallet() {}
 void TF_ImpressaoEtiquetas::ImprimeEtiquetaPallet() {}
 void TF_ImpressaoEtiquetas::habilitarPallet(int) {}
 bool TF_ImpressaoEtiquetas::palletCheio() { return false; }
-void TF_ImpressaoEtiquetas::BuscaLote() {}
 void TF_ImpressaoEtiquetas::BuscaResumoProducao() {}
-void TF_ImpressaoEtiquetas::AdrockSpinEdit1Exit() {}
-void TF_ImpressaoEtiquetas::ndtPesoPadraoExit() {}
 void TF_ImpressaoEtiquetas::SinalizaAtividade() {}
 bool TF_ImpressaoEtiquetas::etiquetasInternasLidas() { return false; }
 void TF_ImpressaoEtiquetas::LimpaEtiquetasInternas() {}
-QList<labels::TLoteAbate> TF_ImpressaoEtiquetas::lotesAbateDaCaixa() { return {}; }
 void TF_ImpressaoEtiquetas::AtualizaRastreabilidade() {}
 void TF_ImpressaoEtiquetas::AtualizaSaldoProducao() {}
 bool TF_ImpressaoEtiquetas::AtualizaPallet() { return false; }

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>
+#include <QSignalBlocker>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -81,7 +82,7 @@ void TF_ImpressaoEtiquetas::setupScaleReading()
     DataPacketLeitor = new TComDataPacket(this);
     DataPacketLeitor->setObjectName(QStringLiteral("DataPacketLeitor"));
     DataPacketLeitor->OnPacket = [this](QObject *, const QString &packet) {
-        guard(this, [&] { DataPacketLeitorPacket(packet); });
+        guard(this, [&] { DataPacketLeitorPacket(packet.toLatin1()); });
     };
 
     Q_ListaBalanca.setSql(sql::Q_ListaBalanca);
@@ -398,8 +399,14 @@ void TF_ImpressaoEtiquetas::b_LigaClick()
         Desliga();
 }
 
+// The switch's handlers; called directly they move the switch with them (without running
+// the handler twice), so the switch always shows whether readings run.
 void TF_ImpressaoEtiquetas::Liga()
 {
+    if (b_Liga->isCheckable() && !b_Liga->isChecked()) {
+        const QSignalBlocker quieto(b_Liga);
+        b_Liga->setChecked(true);
+    }
     Timer2->start();
     ligou = 1;
     contador = 0;
@@ -413,6 +420,10 @@ void TF_ImpressaoEtiquetas::Liga()
 
 void TF_ImpressaoEtiquetas::Desliga()
 {
+    if (b_Liga->isCheckable() && b_Liga->isChecked()) {
+        const QSignalBlocker quieto(b_Liga);
+        b_Liga->setChecked(false);
+    }
     Timer2->stop();
 }
 
@@ -558,9 +569,22 @@ void TF_ImpressaoEtiquetas::FechaLeitorCodigoBarras()
         FechaPorta(ComPortLeitor);
 }
 
-void TF_ImpressaoEtiquetas::DataPacketLeitorPacket(const QString &)
+bool TF_ImpressaoEtiquetas::leitorCodigoBarrasAberto() const
 {
-    // product entry
+    return ComPortLeitor && ComPortLeitor->Connected();
+}
+
+// The production command keeps scale frames away while it runs.
+void TF_ImpressaoEtiquetas::AnexaLeitorBalanca(bool anexa)
+{
+    if (ComDataPacketBalanca)
+        ComDataPacketBalanca->setComPort(anexa ? ComPortBalanca.data() : nullptr);
+}
+
+// The scale of the current row, connected when its port is closed.
+void TF_ImpressaoEtiquetas::ConectaBalanca()
+{
+    ConectaBalanca(parametroPeriferico);
 }
 
 } // namespace station

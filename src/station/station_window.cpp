@@ -611,6 +611,8 @@ void TF_ImpressaoEtiquetas::connectHandlers()
     connect(cmbProcessoDetalhe, qOverload<int>(&QComboBox::activated), this,
             [this](int row) { guard(this, [&] { cmbProcessoDetalheChange(row); }); });
     connect(cmbBalanca, qOverload<int>(&QComboBox::activated), this, guarded(this, [this] { cmbBalancaClick(); }));
+    // Product entry, order, tares and lots.
+    criaControlesEntrada();
 }
 
 // --- the current line ------------------------------------------------------------------------
@@ -649,6 +651,11 @@ void TF_ImpressaoEtiquetas::mostraSaldoProducao(bool visivel)
     for (QAction *a : ToolBar1->actions())
         if (ToolBar1->widgetForAction(a) == B_SaldoProducao)
             a->setVisible(visivel);
+}
+
+void TF_ImpressaoEtiquetas::setLampada(QLabel *lamp, bool on)
+{
+    setLamp(lamp, on, QColor(0, 200, 0));
 }
 
 void TF_ImpressaoEtiquetas::pintaCampo(QWidget *control, bool corJanela)
@@ -917,9 +924,10 @@ void TF_ImpressaoEtiquetas::Habilita_Desabilita_Botoes(int situacao)
         AdrockSpinEdit1->setValue(0);
         Label5->clear();
         AdrockDateTimeEdit1->setEnabled(Checkbox_Data->isChecked());
+        // The pieces first: a disabled product field hands the focus on, never to the pieces.
+        AdrockSpinEdit1->setEnabled(false);
         Edit2->setEnabled(false);
         SpeedButton1->setEnabled(false);
-        AdrockSpinEdit1->setEnabled(false);
         const QString letra = letraLinha();
         if (replicar == 0 && letra != QLatin1String("D") && letra != QLatin1String("E")) {
             BitBtn3->setEnabled(false);
@@ -944,7 +952,11 @@ void TF_ImpressaoEtiquetas::AjustaPesoPadrao(bool entradaProduto)
     // no-standard-weight branch applies.
     EntradaPesoPadrao e;
     e.usuarioUsaPesoPadrao = concedeDireito(direitoFuncionario(QStringLiteral("UTILIZA_PESO_PADRAO")));
-    e.produtoCarregado = !codigo_produto_new.isEmpty();
+    e.produtoCarregado = produtoCarregado();
+    if (e.produtoCarregado) {
+        e.permitePesoPadrao = Q_DetalhesProduto.field(QStringLiteral("permite_peso_padrao")).toInt();
+        e.tipoPesoPadrao = Q_DetalhesProduto.field(QStringLiteral("tipo_peso_padrao")).toString();
+    }
     e.loteSobra = loteSobra;
     e.leituraEtiquetaPorcionado = leituraEtiquetaPorcionado;
     e.protocoloPrix = parametroPeriferico.protocoloBalancaPrix == 1;
@@ -980,9 +992,15 @@ void TF_ImpressaoEtiquetas::AjustaDataImpressao()
     Checkbox_Data->setEnabled(liberada);
     Checkbox_Data->setChecked(liberada);
     Checkbox_DataClick();
-    // 5. (The portioned-label and slaughter dates come with product entry.)
-    if (DataProducaoDataAbate && !leituraEtiquetaPorcionado)
-        AdrockDateTimeEdit1->setDate(DataHoraServidor().date());
+    // 5.
+    if (leituraEtiquetaPorcionado) {
+        AdrockDateTimeEdit1->setDate(etiquetaPorcionado.dataProducao.date());
+        AdrockDateTimeEdit1->setEnabled(false);
+        cbDataFixa->setChecked(true);
+    } else if (DataProducaoDataAbate) {
+        const QVariant abate = produtoCarregado() ? Q_DetalhesProduto.field(QStringLiteral("data_abate")) : QVariant();
+        AdrockDateTimeEdit1->setDate(abate.isNull() ? DataHoraServidor().date() : abate.toDate());
+    }
 }
 
 void TF_ImpressaoEtiquetas::AtualizaDataProducao()
@@ -1012,8 +1030,13 @@ void TF_ImpressaoEtiquetas::AtualizaDataProducao()
                                                                 ? empresaLinha() : EmpresaAtual());
     Q_Parametros.open();
     parametros = leParametrosProducao(Q_Parametros);
-    // 3. (A product's own dates come with product entry.)
-    const DatasProduto produto;
+    // 3. The loaded product's own dates.
+    DatasProduto produto;
+    if (produtoCarregado()) {
+        produto.dataProducao = Q_DetalhesProduto.field(QStringLiteral("data_producao"));
+        produto.dataEtiqueta = Q_DetalhesProduto.field(QStringLiteral("data_etiqueta"));
+        produto.dataAbate = Q_DetalhesProduto.field(QStringLiteral("data_abate"));
+    }
     const QDate dia = dataProducaoEmVigor(letra, diaProducao(DataHoraServidor(), parametros.horaInicioDia,
                                                              parametros.horaTransacao), produto);
     data_producao = dia;

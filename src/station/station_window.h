@@ -25,7 +25,10 @@
 #include "platform/com_data_packet.h"
 #include "platform/com_port.h"
 #include "scale/terminal_parameters.h"
+#include "station/rules/barcodes.h"
+#include "station/rules/lot_rules.h"
 #include "station/rules/station_rules.h"
+#include "station/rules/tare.h"
 
 #include <QList>
 #include <QPointer>
@@ -191,6 +194,8 @@ public:
     void mostraSaldoProducao(bool visivel);
     // Paints an edit in the window colour (true) or the button face colour (false).
     static void pintaCampo(QWidget *control, bool corJanela);
+    // Switches a lamp (LedConfirma) on or off.
+    static void setLampada(QLabel *lamp, bool on);
 
     // --- keyboard.cpp ----------------------------------------------------------------------
     bool FormKeyDown(QKeyEvent *event) override;
@@ -212,6 +217,10 @@ public:
     // The weighing switch's handler: Liga when it is on, Desliga when it is off (runs on every
     // change of its state, by the operator or by code).
     void b_LigaClick();
+    // Called by the production command and product entry.
+    void ConectaBalanca();                    // the current scale row, with parametroPeriferico
+    void AnexaLeitorBalanca(bool anexa);      // attaches/detaches the frame reader to the scale port
+    bool leitorCodigoBarrasAberto() const;    // the serial bar-code reader is open
     // Start and stop texts of the frame reader (empty: none).
     QString leitorInicio, leitorFim;
 
@@ -244,8 +253,6 @@ public:
     void AtivaPesagemAutomatica();
     // Production progress: closes the order item whose quantity is reached.
     void VerificaQuantidadeProduzida();
-    // product entry: a frame of the serial bar-code reader.
-    void DataPacketLeitorPacket(const QString &frame);
     // Lamp LedConfirma and BitBtn3 together: the weight is confirmable or not.
     void mostraConfirmavel(bool confirmavel);
     // The scale lamp's companion (Timer1): a scale connection that was lost shows no
@@ -263,6 +270,51 @@ public:
     void AbreOrdemProducao();
     void DBLookupComboBox2Change(int row);
     void cmbProcessoDetalheChange(int row);
+    void DBLookupComboBox2Enter();
+    void cmbProcessoDetalheEnter();
+    void DBLookupComboBox2CloseUp();
+    void cmbProcessoDetalheCloseUp();
+    void cmbPrioridadeOPEnter();
+    void cmbPrioridadeOPClick();
+    void cmbPrioridadeOPCloseUp();
+    void Q_OrdemProducaoAfterScroll();
+    void edtEtiquetaExit();
+    void edtEtiquetaKeyPress(QKeyEvent *event);
+    // A frame of the serial bar-code reader (the reader's packet splitter calls it).
+    void DataPacketLeitorPacket(const QByteArray &frame);
+    void LocalizaOrdemProducao(const QString &codigo_produto);
+    void LocalizaProximaOrdem();
+    // The origin letter and name of the current line, with the commands they enable.
+    void AplicaOrigem(bool trocaLinha);
+    // "&Pesagem Automática" proposed by the line's process type.
+    void AplicaPesagemAutomaticaPadrao();
+    // The weighing state reset on a line or process change.
+    void ReiniciaEstadoPesagem();
+    // The order and item selected in the order list (0 / empty when none).
+    qint64 ordemAtual() const;
+    QString itemOrdemAtual() const;
+    void selecionaOrdem(int row);
+    // Order search state.
+    db::Query Q_OrdemProducaoDefault;
+    db::Query Q_Prioridade_OP;
+    // The order in force (LocalizaOrdemProducao); 0 or less: none.
+    qint64 vIdTabelaPcP = 0;
+    bool v_imprime_data_abate_reprocesso = false;
+    QString linhaOrdemAtualizada;   // the line text for which the order list was last rebuilt
+
+    // --- product entry state ---------------------------------------------------------------
+    QString codigo_produto_new_pecas, codigo_produto_old_pecas;
+    QString codigoProtudoEtiquetaInterna, codigoProtudoEtiquetaInternaOLD;
+    bool v_lerQRCODE = false, v_utilizaQRCODE = false;
+    TEtiquetaPorcionado etiquetaPorcionado;
+    ProductKeyCollector coletorTeclas;
+    QVector<qint64> etiquetaInterna;            // product codes of the internal labels read
+    db::Query Q_Tara;
+    db::Query Q_RecipienteIndustrial;
+    QTimer *TimerLeitorUSB = nullptr;
+    QFrame *pnlTaraRecipienteIndustrial = nullptr;
+    QComboBox *cmbRecipienteIndustrial = nullptr;
+    QSpinBox *edtVaras = nullptr;
 
     // --- product_entry.cpp -----------------------------------------------------------------
     void btnProdutoClick();
@@ -270,6 +322,33 @@ public:
     void B_TaraClick();
     void LeituraEtiquetasInternas(bool viaTecla);
     void PreparaTaraRecipiente();
+    void Edit2Enter();
+    void Edit2Change();
+    bool Edit2KeyDown(QKeyEvent *event);
+    bool Edit2KeyPress(QKeyEvent *event);
+    void Edit2Exit();
+    void TimerLeitorUSBTimer();
+    void LocalizaProdutoEAN(const QString &codigo);
+    void AdrockSpinEdit1Enter();
+    void AdrockSpinEdit1Change();
+    void AdrockSpinEdit1Exit();
+    void Atualiza_Tara();
+    void AtualizaPesoPadrao();
+    void ConfiguraTaraRecipiente(const QString &codigoProduto);
+    void SugereRecipienteAnterior();
+    void CalculaTaraRecipiente();
+    void CheckBox5Click();
+    void CheckBox1Click();
+    void ndtPesoPadraoEnter();
+    void ndtPesoPadraoExit();
+    void Edit1Exit();
+    double PesoLiquidoProduto(const QString &codigo);
+    // True when product details are loaded (Q_DetalhesProduto open with a row).
+    bool produtoCarregado() const;
+    // The reset after a refused product: lot captions emptied, focus on Edit2, the old code cleared.
+    void reiniciaEntrada(bool limpaOrdem);
+    // The tare result of the last Atualiza_Tara.
+    TareResult taraAtual;
 
     // --- label_issue.cpp -------------------------------------------------------------------
     // The print confirmation: the button and F5 (BitBtn3Click), a polled scale's weight packet
@@ -299,8 +378,6 @@ public:
 
     // The last label job started (production labels, second copies, last labels).
     std::optional<labels::LabelJobHandle> v_gera_etiqueta;
-    // The order in force (LocalizaOrdemProducao); 0 or less: none.
-    qint64 vIdTabelaPcP = -1;
     // The confirmation's piece count and the shelf decision.
     double p_quantidade = 0;
     bool controla_prateleira = false;
@@ -316,10 +393,7 @@ public:
     void ImprimeEtiquetaPallet();
     void habilitarPallet(int situacao);
     bool palletCheio();                       // the open pallet's saldo is 0 or less
-    void BuscaLote();
     void BuscaResumoProducao();
-    void AdrockSpinEdit1Exit();               // the piece count's exit handler
-    void ndtPesoPadraoExit();                 // the standard weight's exit handler
     void SinalizaAtividade();                 // activity signal to the stop control
     bool etiquetasInternasLidas();            // internal labels were read for the box (qEtq)
     void LimpaEtiquetasInternas();
@@ -333,7 +407,33 @@ public:
     void b_confirmaLoteClick();
     void PreencheLotesAnteriores();
     void ConfiguraPainelLote();
-    void ReiniciaLotesAbate(int quantidade);
+    void ReiniciaLotesAbate(qint64 idTabelaPcp);
+    void BuscaLote();
+    void ValidaLote();
+    void GroupBox3Enter();
+    bool DBCtrlGrid3KeyDown(QKeyEvent *event);
+    // The slaughter-lot list (Q_LoteAbate): in memory, the current row shown in the two fields.
+    struct LinhaLoteAbate {
+        QString numero_lote;      // the typed lot number (its sequence)
+        qint64 id_lote_abate = 0;
+        QString quantidade_peca;  // text as typed
+    };
+    QVector<LinhaLoteAbate> Q_LoteAbate;
+    QVector<OrderSlaughterLot> lotesAbateOrdem;   // Q_LoteAbateOrdemProducao of the order
+    int loteAbateAtual = -1;
+    bool loteAbateNovo = false;   // the current row was appended and not stored yet
+    QTableWidget *DBCtrlGrid3 = nullptr;
+    // Stores the row being edited (Q_LoteAbateBeforePost / AfterPost); false when refused.
+    bool gravaLinhaLoteAbate();
+    void insereLinhaLoteAbate();
+    void apagaLinhaLoteAbate();
+    void moveLoteAbate(int row);
+    void mostraListaLoteAbate();
+    int SomaPecasLotes() const;
+    bool Q_LoteAbateEditando = false;
+
+    // The entry controls this file adds to the layout (container tare, lot list) and their wiring.
+    void criaControlesEntrada();
 
     // --- reversal.cpp, reprint.cpp, pallets.cpp, pre_labels.cpp, progress.cpp, stops.cpp ---
     void B_EstornoClick();

@@ -40,6 +40,9 @@ private slots:
     void orderListFollowsPermiteSelecionarOp();
     void defaultOrdersOfTheDayFirst();
     void ordersOfHighestPriority();
+    void productDetails_data();
+    void productDetails();
+    void orderLabelProduct();
 };
 
 namespace {
@@ -466,3 +469,110 @@ void EntryQueriesTest::ordersOfHighestPriority()
 
 QTEST_GUILESS_MAIN(EntryQueriesTest)
 #include "entry_queries_test.moc"
+
+namespace {
+
+void insereDetalhes(const testsupport::TestDatabase &db)
+{
+    static bool feito = false;
+    if (feito)
+        return;
+    feito = true;
+    db.exec(QStringLiteral(R"SQL(
+INSERT INTO vorda_ven.linha (id_linha, descricao, origem) VALUES (1, 'Cortes', 'P'), (2, 'Com osso', 'T');
+INSERT INTO vorda_ven.produto (sequencial_produto, codigo_produto, descricao, id_linha, codigo_material, peso_bruto,
+       percentual_variacao_embalagem, exige_etiqueta_interna)
+VALUES (20, 9020, 'Cortes 10 kg', 1, 901, 10, 25, 0), (21, 9021, 'Osso 10 kg', 2, 901, 10, 0, 0),
+       (22, 9022, 'Sem peso', 1, 901, 0, 0, 0), (23, 9023, 'Com etiqueta interna', 1, 901, 10, 0, 1),
+       (24, 9030, 'Origem do rótulo', 1, 903, 10, 0, 0), (25, 9031, 'Pesado na desossa', 1, 901, 10, 0, 0),
+       (26, 9032, 'Produto da ficha', 1, 903, 10, 0, 0);
+INSERT INTO vorda_pcp.tabela_pcp (id_tabela_pcp, id_linha_producao, descricao, operacao) VALUES
+  (530, 1, 'OP 530', 'P'), (531, 1, 'OP 531', 'R'), (540, 1, 'OP 540', 'P'), (541, 1, 'OP 541', 'P');
+INSERT INTO vorda_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, limite_minimo_peso)
+VALUES (5301, 530, 20, 8), (5302, 530, 20, 0), (5303, 530, 23, 0), (5311, 531, 23, 0),
+       (5401, 540, 24, 0), (5411, 541, 26, 0);
+INSERT INTO vorda_pcp.ficha_tecnica_item (id_ficha_tecnica_item, sequencial_produto, codigo_material, especie)
+VALUES (1, 26, 901, 'M');
+INSERT INTO vorda_pcp.ordem_producao (id_ordem_producao, id_tabela_pcp) VALUES (62, 541);
+INSERT INTO vorda_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, sequencial_produto, peso)
+VALUES (1, 62, 25, 10);
+INSERT INTO vorda_pcp.saida_producao_processos (id_item_tabela_pcp_origem, id_pesagem_desossa) VALUES (5401, 1);
+)SQL"));
+}
+
+} // namespace
+
+void EntryQueriesTest::productDetails_data()
+{
+    QTest::addColumn<qint64>("order");
+    QTest::addColumn<qint64>("item");
+    QTest::addColumn<qint64>("product");
+    QTest::addColumn<QString>("origin");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<double>("limitePeso");
+    QTest::addColumn<int>("exigeEtiquetaInterna");
+    QTest::newRow("item's lower limit") << qint64(530) << qint64(5301) << qint64(9020) << "P" << true << 8.0 << 0;
+    QTest::newRow("item without limit: packaging variation") << qint64(530) << qint64(5302) << qint64(9020) << "P" << true << 7.5 << 0;
+    QTest::newRow("no item: 70 % below the gross") << qint64(0) << qint64(0) << qint64(9020) << "P" << true << 3.0 << 0;
+    QTest::newRow("bone-in line: 90 % below") << qint64(0) << qint64(0) << qint64(9021) << "T" << true << 1.0 << 0;
+    QTest::newRow("no gross weight") << qint64(0) << qint64(0) << qint64(9022) << "P" << true << 0.0 << 0;
+    QTest::newRow("product of another origin") << qint64(530) << qint64(5301) << qint64(9020) << "T" << false << 0.0 << 0;
+    QTest::newRow("internal labels on a production order") << qint64(530) << qint64(5303) << qint64(9023) << "P" << true << 10.0 << 1;
+    QTest::newRow("internal labels on another operation") << qint64(531) << qint64(5311) << qint64(9023) << "P" << true << 10.0 << 0;
+}
+
+void EntryQueriesTest::productDetails()
+{
+    QFETCH(qint64, order);
+    QFETCH(qint64, item);
+    QFETCH(qint64, product);
+    QFETCH(QString, origin);
+    QFETCH(bool, found);
+    QFETCH(double, limitePeso);
+    QFETCH(int, exigeEtiquetaInterna);
+    insereDetalhes(*m_db);
+    db::Query q(c);
+    q.setSql(entry_sql::Q_DetalhesProduto);
+    q.setParam(QStringLiteral("ordem_producao"), order);
+    q.setParam(QStringLiteral("id_item_tabela_pcp"), item);
+    q.setParam(QStringLiteral("codigo_produto"), product);
+    q.setParam(QStringLiteral("origem"), origin);
+    q.open();
+    QCOMPARE(!q.isEmpty(), found);
+    if (!found)
+        return;
+    QCOMPARE(q.recordCount(), 1);
+    QCOMPARE(q.field(QStringLiteral("limite_peso")).toDouble(), limitePeso);
+    QCOMPARE(q.field(QStringLiteral("exige_etiqueta_interna")).toInt(), exigeEtiquetaInterna);
+    QCOMPARE(q.field(QStringLiteral("id_item_tabela_pcp")).toLongLong(), item);
+}
+
+void EntryQueriesTest::orderLabelProduct()
+{
+    insereDetalhes(*m_db);
+    auto busca = [&](const QString &tipo, qint64 ordem, qint64 produto) {
+        db::Query q(c);
+        q.setSql(entry_sql::Q_BuscaOP);
+        q.setParam(QStringLiteral("id_tabela_pcp"), ordem);
+        q.setParam(QStringLiteral("id_processo"), 0);
+        q.setParam(QStringLiteral("tipo_etiqueta"), tipo);
+        q.setParam(QStringLiteral("codigo_produto"), produto);
+        q.open();
+        QStringList rows;
+        for (q.first(); !q.eof(); q.next())
+            rows << QStringLiteral("%1@%2").arg(q.field(QStringLiteral("codigo_produto")).toString(),
+                                                 q.field(QStringLiteral("id_tabela_pcp")).toString());
+        return rows.join(QLatin1Char(' '));
+    };
+    // A plain order label: the products of the order's items.
+    QCOMPARE(busca(QStringLiteral("54"), 540, 0), QStringLiteral("9030@540"));
+    // An "OP" label follows the weighing made from the item to the order of that weighing.
+    QCOMPARE(busca(QStringLiteral("OP"), 540, 9030), QStringLiteral("9032@541"));
+    QCOMPARE(busca(QStringLiteral("OP"), 540, 9020), QString());
+    // The product made from a product's material.
+    db::Query m(c);
+    m.setSql(entry_sql::ProdutoDoMaterialAgrupado);
+    m.setParam(QStringLiteral("codigo_produto"), 9031);
+    m.open();
+    QCOMPARE(m.field(QStringLiteral("codigo_produto")).toLongLong(), qint64(9032));
+}

@@ -132,17 +132,71 @@ void ScriptedOperator::handle(QWidget *window)
 void ScriptedOperator::stationTour(QWidget *station)
 {
     QPointer<QWidget> st(station);
-    // A line with processes: the login's line list moves the station's line too.
-    QTimer::singleShot(300, this, [this, st] {
-        if (!st || !m_login || !chooseLine(m_login, QStringLiteral("DESOSSA")))
+    auto key = [](QWidget *target, int k) {
+        if (!target)
             return;
-        QTimer::singleShot(400, this, [this, st] {
-            if (st)
-                screenshot(st);
-        });
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, k, Qt::NoModifier));
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, k, Qt::NoModifier));
+    };
+    // The product field: a code typed and left with Enter.
+    auto product = [key](QWidget *station, const QString &code) {
+        auto *edit = station->findChild<QLineEdit *>(QStringLiteral("Edit2"));
+        if (!edit || !edit->isEnabled()) {
+            std::fprintf(stderr, "station-host: product entry is not open\n");
+            return;
+        }
+        edit->setFocus();
+        edit->setText(code);
+        key(edit, Qt::Key_Return);
+    };
+    int delay = 300;
+    // A line with processes, chosen in the station's own line list.
+    QTimer::singleShot(delay, this, [st] {
+        auto *lines = st ? st->findChild<QComboBox *>(QStringLiteral("DBLookupComboBox2")) : nullptr;
+        if (!lines)
+            return;
+        for (int i = 0; i < lines->count(); ++i) {
+            if (lines->itemText(i).contains(QStringLiteral("DESOSSA"))) {
+                lines->setCurrentIndex(i);
+                emit lines->activated(i);
+                return;
+            }
+        }
+        std::fprintf(stderr, "station-host: the deboning line is not offered\n");
     });
+    delay += 700;
+    QTimer::singleShot(delay, this, [this, st] {
+        if (st)
+            screenshot(st);
+    });
+    // F1 starts production; then a product by its code and one by its EAN-13.
+    delay += 500;
+    QTimer::singleShot(delay, this, [st, key] {
+        if (st)
+            key(QApplication::focusWidget() ? QApplication::focusWidget() : st.data(), Qt::Key_F1);
+    });
+    delay += 800;
+    QTimer::singleShot(delay, this, [st, product] {
+        if (st)
+            product(st, QStringLiteral("1001"));
+    });
+    delay += 1200;
+    QTimer::singleShot(delay, this, [this, st] {
+        if (st)
+            screenshot(st);
+    });
+    delay += 500;
+    QTimer::singleShot(delay, this, [st, product] {
+        if (st)
+            product(st, QStringLiteral("7891000002001"));
+    });
+    delay += 1200;
+    QTimer::singleShot(delay, this, [this, st] {
+        if (st)
+            screenshot(st);
+    });
+    delay += 500;
     // The small dialogs the station owns, and the station message window.
-    int delay = 1200;
     for (const char *dialog : {"F_ImpressaoEtiquetasTara", "F_ImpressaoEtiquetaQuantidade"}) {
         QTimer::singleShot(delay, this, [st, dialog] {
             if (!st)

@@ -2,7 +2,8 @@
 // The scripted operator of the demo: watches every window the station opens, saves a
 // screenshot of it, and plays the operator's part so that the session runs without anybody
 // at the terminal: logs in as the demo operator on a line without processes, moves to a line
-// with processes, looks at the station's small dialogs and closes the station.
+// with processes, starts production (F1), enters a product by its code and one by its EAN-13,
+// looks at the station's small dialogs and closes the station.
 
 #include <QDir>
 #include <QObject>

@@ -59,8 +59,8 @@ extern const QString Q_BuscaLote;
 // columns. :codigo_empresa, :origem, :username, :id_tabela_pcp, :id_item_tabela_pcp.
 extern const QString Q_BuscaLoteOP;
 // The lot row of the company with a lot number (ValidaLote): id_parametro_lote, numero_lote,
-// descricao, operacao, valida_peso, valida_qtde_peca, sobra_producao. :codigo_empresa,
-// :numero_lote (a number).
+// descricao, operacao, valida_peso, valida_qtde_peca, sobra_producao, retorno_materia_prima.
+// :codigo_empresa, :numero_lote (a number).
 extern const QString ParametroLoteDoNumero;
 // The lot id when the user may use it (Q_ValidaLote). :id_parametro_lote, :usuario.
 extern const QString Q_ValidaLote;
@@ -119,3 +119,63 @@ QVector<OrderSlaughterLot> orderSlaughterLots(const QString &connection, qint64 
 double productNetWeight(const QString &connection, qint64 codigoProduto);
 
 } // namespace station
+
+namespace station::entry_sql {
+
+// --- the product taken up ------------------------------------------------------------------
+
+// The product details (Q_DetalhesProduto): the product of the code whose line has the
+// origin, outer-joined with the order item of the order and item (its lot, sales order and
+// slaughter destination) and the material's default layout. :ordem_producao,
+// :id_item_tabela_pcp, :codigo_produto, :origem. Columns codigo_produto, sequencial_produto,
+// descricao, id_embalagem, permite_peso_padrao, tipo_peso_padrao, quantidade_embalagem,
+// qtd_minima_pecas, qtd_maxima_pecas, peso_bruto, peso_liquido, limite_minimo_peso,
+// limite_maximo_peso, tipo_classificacao, utiliza_gancheira, tara_gancheira, tara_carretilha,
+// exige_etiqueta_interna, lote_abate_etiqueta, id_parametro_lote, operacao_lote, numero_lote,
+// id_idioma, origem, operacao, id_ordem_venda, sequencial_pedido, limite_peso,
+// id_tabela_pcp, id_item_tabela_pcp, data_etiqueta, data_producao, data_validade,
+// dias_validade, dias_congelamento, data_abate, sexo, id_layout_exp, codigo_material,
+// variacao_peso_padrao_minimo, variacao_peso_padrao_maximo, tipo_unidade_medida,
+// retorno_mp_etiqueta_por_peca, utiliza_pre_pesagem.
+extern const QString Q_DetalhesProduto;
+// The order's situation and operation, the item's slaughter date and reprocessing-date flag
+// for a product (first item by production priority). :id_tabela_pcp, :codigo_produto.
+extern const QString SituacaoOrdemProduto;
+// UTILIZA_CONTROLE_PECA, DATA_PRODUCAO_DATA_ABATE of the slaughter destination: of the sales
+// order when one is given, else the first home-market destination of type 'D'.
+// :id_ordem_venda (may be null).
+extern const QString DestinoAbateProduto;
+// DESCRICAO of the company's lot with a number. :codigo_empresa, :numero_lote.
+extern const QString DescricaoLote;
+// The product search: "Código", "Descrição", "Código de Barra", "Prioridade Produção" of the
+// products of active items of the line's active orders that have an EAN of the company and
+// whose material is not blocked (TF_PesquisaGlobal5 takes no bound values: the company, line
+// and process are written in as integers read from the database, never typed text).
+QString PesquisaProduto(int codigoEmpresa, qint64 idLinhaProducao, qint64 idProcesso,
+                        bool utilizaControleProducao);
+
+// --- order labels ---------------------------------------------------------------------------
+
+// The product to produce for a read order label (Q_BuscaOP): codigo_produto, id_processo,
+// possui_processo_agrupado, id_tabela_pcp. :id_tabela_pcp, :id_processo, :tipo_etiqueta
+// ("OP" or anything else), :codigo_produto (the label's product part as a number, 0 none).
+extern const QString Q_BuscaOP;
+// The product made from a product's material (an item of species 'M' of its technical
+// sheet). :codigo_produto.
+extern const QString ProdutoDoMaterialAgrupado;
+
+// --- containers and slaughter lots -----------------------------------------------------------
+
+// Q_RecipienteIndustrial: codigo, descricao, peso, id_recipiente_industrial by code.
+extern const QString Q_RecipienteIndustrial;
+// The container and rods of the product's most recent box of the day on the line.
+// :codigo_produto, :id_linha_producao.
+extern const QString RecipienteAnterior;
+// Q_UltimoLoteInformado: the slaughter lots of the product's last box of the order:
+// numero_lote, id_lote_abate, sequencia, quantidade_peca. :codigo_produto, :id_tabela_pcp.
+extern const QString Q_UltimoLoteInformado;
+// Stores the lot on the order item for the product. :id_parametro_lote, :id_tabela_pcp,
+// :codigo_produto.
+extern const QString GravaLoteItem;
+
+} // namespace station::entry_sql
