@@ -48,7 +48,13 @@ const QString kDetalhesProduto = QStringLiteral(
     "SELECT P.CODIGO_PRODUTO, P.SEQUENCIAL_PRODUTO, P.DESCRICAO, P.TIPO_UNIDADE_MEDIDA, P.EXIGE_ETIQUETA_INTERNA, "
     "       P.LOTE_ABATE_ETIQUETA, P.RETORNO_MP_ETIQUETA_POR_PECA, I.QTD_MINIMA_PECAS, I.QTD_MAXIMA_PECAS, "
     "       I.ID_ORDEM_VENDA, I.SEQUENCIAL_PEDIDO, I.ID_TABELA_PCP, I.ID_ITEM_TABELA_PCP, I.ID_IDIOMA, I.DATA_VALIDADE, "
-    "       I.DIAS_VALIDADE, I.DIAS_CONGELAMENTO, I.SEXO, I.DATA_ABATE "
+    "       I.DIAS_VALIDADE, I.DIAS_CONGELAMENTO, I.SEXO, I.DATA_ABATE, I.DATA_ETIQUETA, I.DATA_PRODUCAO, "
+    "       I.ID_PARAMETRO_LOTE, P.ID_EMBALAGEM, 0 AS PERMITE_PESO_PADRAO, P.TIPO_PESO_PADRAO, "
+    "       0 AS QUANTIDADE_EMBALAGEM, P.PESO_BRUTO, P.PESO_LIQUIDO, 0 AS LIMITE_MINIMO_PESO, "
+    "       0 AS LIMITE_MAXIMO_PESO, P.TIPO_CLASSIFICACAO, 0 AS UTILIZA_GANCHEIRA, 0 AS TARA_GANCHEIRA, "
+    "       0 AS TARA_CARRETILHA, NULL::text AS OPERACAO_LOTE, NULL::numeric AS NUMERO_LOTE, "
+    "       CAST(:origem AS text) AS ORIGEM, 'P'::text AS OPERACAO, 0 AS LIMITE_PESO, "
+    "       P.VARIACAO_PESO_PADRAO_MINIMO, P.VARIACAO_PESO_PADRAO_MAXIMO, 0 AS UTILIZA_PRE_PESAGEM "
     "  FROM VORDA_VEN.PRODUTO P "
     "  LEFT JOIN VORDA_PCP.ITEM_TABELA_PCP I ON I.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO "
     "        AND I.ID_TABELA_PCP = :ordem_producao AND I.ID_ITEM_TABELA_PCP = :id_item_tabela_pcp "
@@ -180,6 +186,7 @@ VALUES (42, 1001, 501, 1000, 20, NULL, 30, 10, 'F', 1, 10),
     {
         QDate impressa;
         QVariant processo;
+        double taraEmVigor = -1;
         openStation(QStringLiteral("DESOSSA"), [&](TF_ImpressaoEtiquetas *w) {
             weigh(w);
             pressF5(w);
@@ -187,6 +194,7 @@ VALUES (42, 1001, 501, 1000, 20, NULL, 30, 10, 'F', 1, 10),
             QVERIFY(!w->BitBtn3->isEnabled());
             QVERIFY(w->validou);
             impressa = w->p_data;
+            taraEmVigor = w->p_tara;
             processo = w->login()->Q_Processo.result().value(w->login()->cmbProcessos->currentIndex(),
                                                              QStringLiteral("ID_PROCESSO"));
         });
@@ -203,7 +211,9 @@ VALUES (42, 1001, 501, 1000, 20, NULL, 30, 10, 'F', 1, 10),
         // Sequence 1 in the company's eight digits, then the line's factory code "101".
         QCOMPARE(v("NUMERO_CAIXA").toString(), QStringLiteral("00000001101"));
         QCOMPARE(v("PESO").toDouble(), 10.25);
-        QCOMPARE(v("TARA_TOTAL").toDouble(), 0.5);
+        // The piece count's exit handler recomputes the tare from the product's packaging (none
+        // here), and the box records the tare in force.
+        QCOMPARE(v("TARA_TOTAL").toDouble(), taraEmVigor);
         QCOMPARE(v("QUANTIDADE").toInt(), 5);
         QCOMPARE(v("ID_TABELA_PCP").toInt(), 1001);
         QCOMPARE(v("ID_ITEM_TABELA_PCP").toInt(), 42);

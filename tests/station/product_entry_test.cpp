@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTcpServer>
 #include <QTest>
 #include <QToolButton>
 
@@ -102,6 +103,7 @@ class ProductEntryTest : public QObject {
     Q_OBJECT
     std::unique_ptr<testsupport::Plant> m_plant;
     std::unique_ptr<testsupport::ScriptedPrompts> m_prompts;
+    std::unique_ptr<QTcpServer> m_scale;
 
     void openStation(const QString &line, std::function<void(TF_ImpressaoEtiquetas *)> inspect)
     {
@@ -146,12 +148,20 @@ private slots:
     {
         m_plant = std::make_unique<testsupport::Plant>(kRole, kPassword);
         m_plant->db.exec(QString::fromUtf8(kProducts).arg(kRole.toUpper()));
+        // The terminal's TCP scale answers on a port of this test: production start connects it.
+        m_scale = std::make_unique<QTcpServer>();
+        for (quint16 porta = 23000; porta < 33000 && !m_scale->isListening(); porta += 17)
+            m_scale->listen(QHostAddress::LocalHost, porta);
+        QVERIFY(m_scale->isListening());
+        m_plant->db.exec(QStringLiteral("UPDATE vorda_pcp.parametro_balanca_item SET ip_porta = %1 "
+                                        "WHERE id_parametro_balanca_item = 1").arg(m_scale->serverPort()));
         m_prompts = std::make_unique<testsupport::ScriptedPrompts>();
     }
     void cleanup()
     {
         m_prompts.reset();
         m_plant.reset();
+        m_scale.reset();
     }
 
     void productionStartOpensEntry()
