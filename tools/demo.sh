@@ -107,10 +107,20 @@ fi
 # demo terminal's scale item is pointed at the port in use).
 sim=$build/tools/scale-sim/scale-sim
 [ -x "$sim" ] || { echo "demo: the scale simulator is not built ($sim)" >&2; exit 1; }
+# Without a display the scale plays a box put on it, settling, staying a few seconds and taken
+# off again, over and over. With a display the scale shows 0 and a person weighs boxes by
+# typing weights into this terminal (e.g. "23.455 stable" and Enter; "0" takes the box off).
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  sim_args=(--script "0 x8, 23.410 unstable x4, 23.455 stable x15, 0 x8" --loop)
+  exec 3</dev/null
+else
+  sim_args=(--script "0" --stdin)
+  exec 3<&0
+fi
 start_sim() { # port; true when it listens
   local log=$state/scale-sim.log pid
   : > "$log"
-  "$sim" --tcp "$1" --model generic --script "0 x5, 12.340 unstable x3, 12.345 stable x10, 0 x5" --loop \
+  "$sim" --tcp "$1" --model generic "${sim_args[@]}" <&3 \
     >"$log.out" 2>"$log" &
   pid=$!
   # Its first output line is the address it listens on; it exits when it cannot listen.
@@ -136,6 +146,9 @@ UPDATE vorda_pcp.parametro_balanca_item SET ip_porta = :port
 SQL
 )
 echo "demo: scale simulator on 127.0.0.1:$scale_port"
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  echo "demo: weigh a box by typing its weight here, e.g. \"23.410 unstable\" then \"23.455 stable\" (Enter after each); \"0\" takes it off"
+fi
 
 args=(--conninfo "host=$pg/sock port=5432 dbname=station_demo user=operador")
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
@@ -143,4 +156,30 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export QT_QPA_PLATFORM=offscreen
   args+=(--script "$root/out/screenshots")
 fi
-"$build/tools/host/station-host" "${args[@]}"
+rm -f out/labels/caixa-*.prn out/labels/TERMINAL01.prn
+last_box=$(eval "$("$cluster" env "$pg")"; psql -X -tA -d station_demo -c "SELECT COALESCE(max(id_lote_entrada), 0) FROM vorda_pcp.lote_entrada") || last_box=0
+rc=0
+"$build/tools/host/station-host" "${args[@]}" || rc=$?
+
+# What the session produced: the boxes recorded since it started and the labels printed.
+echo "demo: boxes recorded in this session (vorda_pcp.lote_entrada):"
+(
+  eval "$("$cluster" env "$pg")"
+  psql -X -q -v ON_ERROR_STOP=1 -d station_demo -v desde="$last_box" -P footer=off <<'SQL'
+SELECT le.numero_caixa AS "caixa", p.codigo_produto AS "produto", to_char(le.peso, 'FM990.000') AS "peso kg",
+       to_char(le.tara_total, 'FM990.000') AS "tara kg", le.quantidade AS "peças", le.id_tabela_pcp AS "OP",
+       le.nome_terminal AS "terminal"
+  FROM vorda_pcp.lote_entrada le
+  JOIN vorda_ven.produto p ON p.sequencial_produto = le.sequencial_produto
+ WHERE le.id_lote_entrada > :desde
+ ORDER BY le.id_lote_entrada;
+SQL
+) || echo "demo: the session's boxes could not be listed"
+labels=(out/labels/caixa-*.prn)
+if [ -e "${labels[0]}" ]; then
+  echo "demo: labels received by the printer port (out/labels/TERMINAL01.prn), one file each:"
+  for f in "${labels[@]}"; do printf '  %s (%s bytes)\n' "$f" "$(wc -c < "$f")"; done
+else
+  echo "demo: no label reached the printer port"
+fi
+exit "$rc"

@@ -1,6 +1,11 @@
 #include "scripted_operator.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
 #include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
@@ -9,6 +14,7 @@
 #include <QEvent>
 #include <QWidget>
 #include <cstdio>
+#include <memory>
 
 ScriptedOperator::ScriptedOperator(const QString &screenshotDir, QObject *parent)
     : QObject(parent), m_dir(screenshotDir)
@@ -24,7 +30,7 @@ ScriptedOperator::ScriptedOperator(const QString &screenshotDir, QObject *parent
             if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible())
                 d->reject();
     });
-    m_watchdog.start(120000);
+    m_watchdog.start(300000);
 }
 
 ScriptedOperator::~ScriptedOperator()
@@ -110,6 +116,10 @@ void ScriptedOperator::handle(QWidget *window)
         stationTour(window);
         return;
     }
+    if (name == QLatin1String("F_ImpressaoEtiquetaQuantidade") && m_multiLabel) {
+        quantityWindow(window);
+        return;
+    }
     // Any other window: look at it, then leave it the way the operator would.
     if (auto *d = qobject_cast<QDialog *>(window)) {
         d->reject();
@@ -151,19 +161,7 @@ void ScriptedOperator::stationTour(QWidget *station)
     };
     int delay = 300;
     // A line with processes, chosen in the station's own line list.
-    QTimer::singleShot(delay, this, [st] {
-        auto *lines = st ? st->findChild<QComboBox *>(QStringLiteral("DBLookupComboBox2")) : nullptr;
-        if (!lines)
-            return;
-        for (int i = 0; i < lines->count(); ++i) {
-            if (lines->itemText(i).contains(QStringLiteral("DESOSSA"))) {
-                lines->setCurrentIndex(i);
-                emit lines->activated(i);
-                return;
-            }
-        }
-        std::fprintf(stderr, "station-host: the deboning line is not offered\n");
-    });
+    QTimer::singleShot(delay, this, [this, st] { chooseStationLine(st, QStringLiteral("DESOSSA")); });
     delay += 700;
     QTimer::singleShot(delay, this, [this, st] {
         if (st)
@@ -196,7 +194,214 @@ void ScriptedOperator::stationTour(QWidget *station)
             screenshot(st);
     });
     delay += 500;
-    // The small dialogs the station owns, and the station message window.
+    QTimer::singleShot(delay, this, [this, st, key, product] {
+        if (st)
+            weighingTour(st, key, product);
+    });
+}
+
+// Chooses a line in the station's own line list, as the operator does.
+void ScriptedOperator::chooseStationLine(QPointer<QWidget> st, const QString &part)
+{
+    auto *lines = st ? st->findChild<QComboBox *>(QStringLiteral("DBLookupComboBox2")) : nullptr;
+    for (int i = 0; lines && i < lines->count(); ++i) {
+        if (lines->itemText(i).contains(part)) {
+            lines->setCurrentIndex(i);
+            emit lines->activated(i);
+            return;
+        }
+    }
+    std::fprintf(stderr, "station-host: the line %s is not offered\n", qPrintable(part));
+}
+
+// Waits (polling) until `done` holds, then runs `then`; a step that does not happen in time is
+// reported and the session goes on.
+void ScriptedOperator::waitUntil(const char *what, int timeoutMs, std::function<bool()> done,
+                                 std::function<void()> then)
+{
+    auto *poll = new QTimer(this);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    connect(poll, &QTimer::timeout, this, [this, poll, clock, what, timeoutMs, done, then] {
+        const bool ok = done();
+        if (!ok && clock->elapsed() < timeoutMs)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (!ok) {
+            std::fprintf(stderr, "station-host: %s did not happen in time\n", what);
+            m_failed = true;
+        }
+        then();
+    });
+    poll->start(100);
+}
+
+// The printer port of the session (the login's printer list).
+QString ScriptedOperator::printerPort() const
+{
+    auto *ports = m_login ? m_login->findChild<QComboBox *>(QStringLiteral("ComboBox1")) : nullptr;
+    return ports ? ports->currentText().trimmed() : QString();
+}
+
+// True once the printer port holds a label that was not kept yet, unchanged since the last
+// look (the job has finished writing it); the label is kept as out/labels/caixa-NN.prn.
+bool ScriptedOperator::newLabelPrinted()
+{
+    QFile port(printerPort());
+    if (printerPort().isEmpty() || !port.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = port.readAll();
+    const bool steady = !bytes.isEmpty() && bytes != m_lastLabel && bytes == m_previousLook;
+    m_previousLook = bytes;
+    if (!steady)
+        return false;
+    m_lastLabel = bytes;
+    const QString copy = QStringLiteral("out/labels/caixa-%1.prn").arg(++m_labels, 2, 10, QLatin1Char('0'));
+    QFile out(copy);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size())
+        std::printf("station-host: label printed -> %s\n", qPrintable(copy));
+    return true;
+}
+
+// Weighs boxes on the running station: a stable weight confirmed with F5, one confirmed by
+// automatic weighing after the scale returned to zero, a second product, and one weighing
+// issued as three labels through the quantity window.
+void ScriptedOperator::weighingTour(QPointer<QWidget> st, KeyFn key, ProductFn product)
+{
+    auto confirmable = [st] {
+        auto *ok = st ? st->findChild<QPushButton *>(QStringLiteral("BitBtn3")) : nullptr;
+        return ok && ok->isEnabled();
+    };
+    auto zero = [st] {
+        auto *gross = st ? st->findChild<QLabel *>(QStringLiteral("lblPesoBruto")) : nullptr;
+        return gross && gross->text().trimmed().toDouble() == 0.0;
+    };
+    auto check = [st](const char *name, bool on) {
+        if (auto *box = st ? st->findChild<QCheckBox *>(QString::fromLatin1(name)) : nullptr)
+            if (box->isChecked() != on)
+                box->click();
+    };
+    auto f5 = [st, key] {
+        if (st)
+            key(QApplication::focusWidget() && QApplication::focusWidget()->window() == st ? QApplication::focusWidget()
+                                                                                              : st.data(),
+                Qt::Key_F5);
+    };
+    m_previousLook.clear();
+    {
+        QFile port(printerPort());
+        if (port.open(QIODevice::ReadOnly))
+            m_lastLabel = m_previousLook = port.readAll();
+    }
+    const int stable = 30000, printed = 30000;
+    // 1. The scale settles on the box: F5.
+    waitUntil("a stable weight for F5", stable, confirmable, [=, this] {
+        screenshot(st);
+        std::printf("station-host: stable weight; F5\n");
+        f5();
+        waitUntil("the label of the F5 box", printed, [this] { return newLabelPrinted(); }, [=, this] {
+            screenshot(st);
+            // 2. Automatic weighing: the box comes off, the next one settles and prints itself.
+            std::printf("station-host: automatic weighing on\n");
+            check("CheckBox2", true);
+            waitUntil("the scale's return to zero", stable, zero, [=, this] {
+                waitUntil("the automatically weighed box's label", printed + stable, [this] { return newLabelPrinted(); }, [=, this] {
+                    screenshot(st);
+                    check("CheckBox2", false);
+                    // 3. A second product, weighed and confirmed with F5.
+                    product(st, QStringLiteral("1001"));
+                    waitUntil("the scale's return to zero", stable, zero, [=, this] {
+                        waitUntil("a stable weight of the second product", stable, confirmable, [=, this] {
+                            screenshot(st);
+                            f5();
+                            waitUntil("the second product's label", printed, [this] { return newLabelPrinted(); }, [=, this] {
+                                // 4. Several labels from one weighing: a product of fixed standard
+                                // weight on the sausage line, three labels through the quantity window.
+                                chooseStationLine(st, QStringLiteral("EMBUTIDOS"));
+                                QTimer::singleShot(1500, this, [=, this] {
+                                    key(QApplication::focusWidget() && QApplication::focusWidget()->window() == st
+                                            ? QApplication::focusWidget() : st.data(), Qt::Key_F1);
+                                    QTimer::singleShot(1500, this, [=, this] {
+                                        product(st, QStringLiteral("4001"));
+                                        waitUntil("the standard weight", 10000, confirmable, [=, this] {
+                                            check("CheckBox1", true);
+                                            screenshot(st);
+                                            m_multiLabel = true;
+                                            std::printf("station-host: several labels; F5\n");
+                                            f5();
+                                            waitUntil("the quantity window's labels", printed + stable,
+                                                      [this] { return m_multiLabelDone; }, [=, this] {
+                                                          m_multiLabel = false;
+                                                          finalTour(st);
+                                                      });
+                                        });
+                                    });
+                                });
+                            });
+                        });
+                    });
+                });
+            });
+        });
+    });
+}
+
+// The quantity window of the several-labels step: three labels, then "&Sair" once they printed.
+void ScriptedOperator::quantityWindow(QWidget *window)
+{
+    m_multiLabel = false;
+    QPointer<QWidget> w(window);
+    auto *quantity = window->findChild<QLineEdit *>(QStringLiteral("nedQtdEtq"));
+    QAbstractButton *print = nullptr, *leave = nullptr;
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+        if (b->text() == QLatin1String("&Imprimir"))
+            print = b;
+        if (b->objectName() == QLatin1String("B_Sair"))
+            leave = b;
+    }
+    if (!quantity || !print || !leave) {
+        std::fprintf(stderr, "station-host: the quantity window is not as expected\n");
+        m_failed = true;
+        m_multiLabelDone = true;
+        if (auto *d = qobject_cast<QDialog *>(window))
+            d->reject();
+        return;
+    }
+    quantity->setFocus();
+    quantity->setText(QStringLiteral("3"));
+    QPointer<QAbstractButton> sair(leave);
+    QTimer::singleShot(300, this, [this, w, print, sair] {
+        if (!w)
+            return;
+        print->click();
+        // Done once labels came and the port then stayed quiet for two seconds.
+        auto labels = std::make_shared<int>(0);
+        auto quiet = std::make_shared<int>(0);
+        waitUntil("the three labels", 60000, [this, labels, quiet] {
+            if (newLabelPrinted()) {
+                ++*labels;
+                *quiet = 0;
+            } else {
+                ++*quiet;
+            }
+            return *labels >= 1 && *quiet > 20;
+        }, [this, w, sair] {
+            if (w)
+                screenshot(w);
+            if (sair)
+                sair->click();
+            if (auto *d = qobject_cast<QDialog *>(w.data()); d && d->isVisible())
+                d->reject();
+            m_multiLabelDone = true;
+        });
+    });
+}
+
+// The station's small dialogs and the message window, then the station closes.
+void ScriptedOperator::finalTour(QPointer<QWidget> st)
+{
+    int delay = 500;
     for (const char *dialog : {"F_ImpressaoEtiquetasTara", "F_ImpressaoEtiquetaQuantidade"}) {
         QTimer::singleShot(delay, this, [st, dialog] {
             if (!st)

@@ -3,13 +3,16 @@
 // screenshot of it, and plays the operator's part so that the session runs without anybody
 // at the terminal: logs in as the demo operator on a line without processes, moves to a line
 // with processes, starts production (F1), enters a product by its code and one by its EAN-13,
-// looks at the station's small dialogs and closes the station.
+// weighs boxes on the scale simulator (F5, automatic weighing, a second product, three labels
+// from one weighing), keeps every label the printer port receives, looks at the station's
+// small dialogs and closes the station.
 
 #include <QDir>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
+#include <functional>
 
 class ScriptedOperator : public QObject {
     Q_OBJECT
@@ -28,6 +31,16 @@ private:
     void screenshot(QWidget *window);
     void stationTour(QWidget *station);
 
+    using KeyFn = std::function<void(QWidget *, int)>;
+    using ProductFn = std::function<void(QWidget *, const QString &)>;
+    void weighingTour(QPointer<QWidget> station, KeyFn key, ProductFn product);
+    void quantityWindow(QWidget *window);
+    void finalTour(QPointer<QWidget> station);
+    void chooseStationLine(QPointer<QWidget> station, const QString &part);
+    void waitUntil(const char *what, int timeoutMs, std::function<bool()> done, std::function<void()> then);
+    QString printerPort() const;
+    bool newLabelPrinted();
+
     QDir m_dir;
     int m_count = 0;
     bool m_failed = false;
@@ -36,4 +49,8 @@ private:
     bool m_loggedIn = false;
     bool m_stationSeen = false;
     QPointer<QWidget> m_login;
+    // Labels seen on the printer port: the last one kept, the last look, how many were kept.
+    QByteArray m_lastLabel, m_previousLook;
+    int m_labels = 0;
+    bool m_multiLabel = false, m_multiLabelDone = false;
 };
