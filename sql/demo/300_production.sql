@@ -159,12 +159,12 @@ VALUES
   -- carcass rail
   (10031, 1003, 7, 'A', 1, NULL, 3000, 5, NULL, NULL, 1, 0, NULL, 0, 'C', 0, 0, NULL, 1, 1, 0, 0, 3, NULL, NULL, 10),
   -- sausages on pallets of 10 boxes, stored automatically
-  (10041, 1004, 8, 'A', 1, NULL, 200, 5, NULL, NULL, 1, 1, 3, 10, 'C', 0, 1, 1, 10, 10, 0, 0, 4, NULL, NULL, 60),
+  (10041, 1004, 8, 'A', 1, NULL, 200, 5, 2, NULL, 1, 1, 3, 10, 'C', 0, 1, 1, 10, 10, 0, 0, 4, NULL, NULL, 60),
   -- processed goods
   (10051, 1005, 9, 'A', 1, NULL, 150, 5, NULL, NULL, 1, 0, NULL, 0, 'C', 0, 0, NULL, 0, 0, 0, 0, 5, NULL, NULL, 180),
   -- a second product on the bone-in, sausage and processed lines
   (10032, 1003, 10, 'A', 2, NULL, 2000, 5, NULL, NULL, 1, 0, NULL, 0, 'C', 0, 0, NULL, 1, 1, 0, 0, 3, NULL, NULL, 10),
-  (10042, 1004, 11, 'A', 2, NULL, 300, 5, NULL, NULL, 1, 0, NULL, 0, 'C', 0, 0, NULL, 0, 0, 0, 0, 4, NULL, NULL, 60),
+  (10042, 1004, 11, 'A', 2, NULL, 300, 5, 2, NULL, 1, 0, NULL, 0, 'C', 0, 0, NULL, 0, 0, 0, 0, 4, NULL, NULL, 60),
   (10052, 1005, 12, 'A', 2, NULL, 100, 5, NULL, NULL, 1, 0, NULL, 0, 'C', 0, 0, NULL, 0, 0, 0, 0, 5, NULL, NULL, 180);
 
 -- A second deboning order of the day, of lower priority, for an export customer: the line

@@ -324,6 +324,15 @@ void ScriptedOperator::weighingTour(QPointer<QWidget> st, KeyFn key, ProductFn p
                                             ? QApplication::focusWidget() : st.data(), Qt::Key_F1);
                                     QTimer::singleShot(1500, this, [=, this] {
                                         product(st, QStringLiteral("4001"));
+                                        // The operator passes through the standard weight with Tab.
+                                        QTimer::singleShot(1000, this, [st] {
+                                            auto *standard = st ? st->findChild<QWidget *>(QStringLiteral("ndtPesoPadrao")) : nullptr;
+                                            auto *entry = st ? st->findChild<QWidget *>(QStringLiteral("Edit2")) : nullptr;
+                                            if (!standard || !entry)
+                                                return;
+                                            standard->setFocus();
+                                            QTimer::singleShot(300, standard, [entry] { entry->setFocus(); });
+                                        });
                                         waitUntil("the standard weight", 10000, confirmable, [=, this] {
                                             check("CheckBox1", true);
                                             screenshot(st);
