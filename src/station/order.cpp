@@ -142,14 +142,7 @@ void TF_ImpressaoEtiquetas::DBLookupComboBox2CloseUp()
     // 3.
     const QString textoLinha = DBLookupComboBox2->currentText();
     if (textoLinha != linhaOrdemAtualizada) {
-        cmbPrioridadeOP->setCurrentIndex(-1);
-        cmbPrioridadeOP->setEnabled(false);
-        ApagaClausulaIn(9);
-        AbreOrdemProducao();
-        id_item_tabela_pcp_new = Q_OrdemProducao.isEmpty()
-                                     ? QString()
-                                     : Q_OrdemProducao.result().value(0, QStringLiteral("id_item_tabela_pcp")).toString();
-        linhaOrdemAtualizada = textoLinha;
+        reconstroiListaOrdens();
     }
     // 4.
     if (login())
@@ -205,14 +198,7 @@ void TF_ImpressaoEtiquetas::DBLookupComboBox2CloseUp()
 
 void TF_ImpressaoEtiquetas::cmbProcessoDetalheCloseUp()
 {
-    cmbPrioridadeOP->setCurrentIndex(-1);
-    cmbPrioridadeOP->setEnabled(false);
-    ApagaClausulaIn(9);
-    AbreOrdemProducao();
-    id_item_tabela_pcp_new = Q_OrdemProducao.isEmpty()
-                                 ? QString()
-                                 : Q_OrdemProducao.result().value(0, QStringLiteral("id_item_tabela_pcp")).toString();
-    linhaOrdemAtualizada = DBLookupComboBox2->currentText();
+    reconstroiListaOrdens();
     if (login())
         login()->v_origem = linha(QStringLiteral("TIPO_PROCESSO")).toString();
     AplicaPesagemAutomaticaPadrao();
@@ -224,6 +210,31 @@ void TF_ImpressaoEtiquetas::cmbProcessoDetalheCloseUp()
     pintaCampo(edtEtiqueta, false);
     if (pnlProcesso->isVisible())
         atualizarGridProdutosProcessos();
+}
+
+// The order list rebuilt for the current line and process (key 9 of the clause list emptied
+// first); the first item proposed.
+void TF_ImpressaoEtiquetas::reconstroiListaOrdens()
+{
+    cmbPrioridadeOP->setCurrentIndex(-1);
+    cmbPrioridadeOP->setEnabled(false);
+    ApagaClausulaIn(9);
+    AbreOrdemProducao();
+    id_item_tabela_pcp_new = Q_OrdemProducao.isEmpty()
+                                 ? QString()
+                                 : Q_OrdemProducao.result().value(0, QStringLiteral("id_item_tabela_pcp")).toString();
+    linhaOrdemAtualizada = DBLookupComboBox2->currentText();
+}
+
+// The product's details for the order and item in force, the product taken up and the origin.
+void TF_ImpressaoEtiquetas::abreDetalhesProduto()
+{
+    Q_DetalhesProduto.close();
+    Q_DetalhesProduto.setParam(QStringLiteral("ordem_producao"), ordemAtual());
+    Q_DetalhesProduto.setParam(QStringLiteral("id_item_tabela_pcp"), itemOrdemAtual().toLongLong());
+    Q_DetalhesProduto.setParam(QStringLiteral("codigo_produto"), codigo_produto_new.toLongLong());
+    Q_DetalhesProduto.setParam(QStringLiteral("origem"), Origem);
+    Q_DetalhesProduto.open();
 }
 
 // --- production --------------------------------------------------------------------------------
@@ -377,12 +388,7 @@ void TF_ImpressaoEtiquetas::cmbPrioridadeOPClick()
         Q_OrdemProducao.setRecNo(row);
     Q_OrdemProducaoAfterScroll();
     Edit2Enter();
-    Q_DetalhesProduto.close();
-    Q_DetalhesProduto.setParam(QStringLiteral("ordem_producao"), ordemAtual());
-    Q_DetalhesProduto.setParam(QStringLiteral("id_item_tabela_pcp"), itemOrdemAtual().toLongLong());
-    Q_DetalhesProduto.setParam(QStringLiteral("codigo_produto"), codigo_produto_new.toLongLong());
-    Q_DetalhesProduto.setParam(QStringLiteral("origem"), Origem);
-    Q_DetalhesProduto.open();
+    abreDetalhesProduto();
     id_item_tabela_pcp_new = itemOrdemAtual();
     id_tabela_pcp_new = QString::number(ordemAtual());
     ReiniciaLotesAbate(ordemAtual());

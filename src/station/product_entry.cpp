@@ -495,12 +495,7 @@ void TF_ImpressaoEtiquetas::Edit2Exit()
             vUtilizaPrePesagem = registro.utilizaPrePesagem;
             // 11.
             LocalizaOrdemProducao(codigo_produto_new);
-            Q_DetalhesProduto.close();
-            Q_DetalhesProduto.setParam(QStringLiteral("ordem_producao"), ordemAtual());
-            Q_DetalhesProduto.setParam(QStringLiteral("id_item_tabela_pcp"), itemOrdemAtual().toLongLong());
-            Q_DetalhesProduto.setParam(QStringLiteral("codigo_produto"), codigo_produto_new.toLongLong());
-            Q_DetalhesProduto.setParam(QStringLiteral("origem"), Origem);
-            Q_DetalhesProduto.open();
+            abreDetalhesProduto();
             id_item_tabela_pcp_new = itemOrdemAtual();
             ConfiguraPainelLote();
             ReiniciaLotesAbate(ordemAtual());

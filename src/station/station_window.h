@@ -284,6 +284,8 @@ public:
     void DataPacketLeitorPacket(const QByteArray &frame);
     void LocalizaOrdemProducao(const QString &codigo_produto);
     void LocalizaProximaOrdem();
+    void reconstroiListaOrdens();
+    void abreDetalhesProduto();
     // The origin letter and name of the current line, with the commands they enable.
     void AplicaOrigem(bool trocaLinha);
     // "&Pesagem Automática" proposed by the line's process type.
