@@ -77,8 +77,9 @@ VALUES (1, 123, 'PICANHA BOVINA', 1, 10, 1, 10, 9, 5, 0);
 INSERT INTO vorda_ven.produto_ean (sequencial_produto, codigo_empresa, padrao, codigo_ean) VALUES (1, 1, '13', '7891000001233');
 UPDATE vorda_pcp.tabela_pcp SET data_programacao = CAST(LOCALTIMESTAMP(0) AS date), prioridade = 1 WHERE id_tabela_pcp = 1001;
 INSERT INTO vorda_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, situacao, prioridade_producao,
-       id_processo, quantidade_produzir, id_parametro_lote, limite_minimo_peso, limite_maximo_peso, id_layout_exp)
-VALUES (1, 1001, 1, 'A', 1, 1, 100000000, 1, 0, 0, 20);
+       id_processo, quantidade_produzir, id_parametro_lote, limite_minimo_peso, limite_maximo_peso, id_layout_exp,
+       dias_validade, dias_congelamento)
+VALUES (1, 1001, 1, 'A', 1, 1, 100000000, 1, 0, 0, 20, 30, 10);
 )SQL";
 
 double percentile(std::vector<double> v, double p)
@@ -177,8 +178,24 @@ struct Environment {
             startedCluster = true;
             plant = std::make_unique<testsupport::Plant>(kRole, kPassword);
         }
+        try {
+            prepare();
+        } catch (...) {
+            plant.reset();
+            if (startedCluster)
+                BenchDatabase::cluster(QStringLiteral("stop"));
+            throw;
+        }
+        prompts = std::make_unique<testsupport::ScriptedPrompts>();
+        labels::setConfirmacaoMs(0);
+    }
+    void prepare()
+    {
         plant->db.exec(QString::fromUtf8(kProduct));
-        if (!scale.listen(QHostAddress::LocalHost, 0))
+        // A port the scale parameters can hold (below 32768).
+        for (quint16 port = 22011; port < 32000 && !scale.isListening(); port += 17)
+            scale.listen(QHostAddress::LocalHost, port);
+        if (!scale.isListening())
             qFatal("cannot listen for the scale on 127.0.0.1");
         // The plant's generic scale on TCP: weight in 6 digits with 3 decimals after the start
         // character and a status character; stable once the same weight has been read twice.
@@ -188,8 +205,6 @@ struct Environment {
             "fim_string = 13, utiliza_estabilizacao_balanca = 0, quantidade_verificacao_peso = 1 "
             "WHERE id_parametro_balanca_item = 1").arg(scale.serverPort()));
         plant->db.exec(QStringLiteral("ANALYZE"));
-        prompts = std::make_unique<testsupport::ScriptedPrompts>();
-        labels::setConfirmacaoMs(0);
     }
     ~Environment()
     {
@@ -208,6 +223,12 @@ struct Environment {
 };
 
 Environment *env = nullptr;
+
+QByteArray readPort()
+{
+    QFile f(env->port());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 QByteArray frame(const char *digits)
 {
@@ -234,7 +255,7 @@ void pressOnFocus(QWidget *w, Qt::Key key)
 void BM_StableFrameToLabel(benchmark::State &state)
 {
     QString failure;
-    std::vector<double> ms, toConfirm;
+    std::vector<double> ms, toConfirm, toUiFree;
     quint64 stationTrips = 0, jobTrips = 0;
     int timed = 0;
     const int before = env->boxes();
@@ -246,7 +267,7 @@ void BM_StableFrameToLabel(benchmark::State &state)
     auto login = loginWindow();
     OnStationShown run([&](TF_ImpressaoEtiquetas *w) {
         QApplication::setActiveWindow(w);
-        QTest::qWaitForWindowActive(w);
+        (void)QTest::qWaitForWindowActive(w);
         pressOnFocus(w, Qt::Key_F1);
         w->Edit2->setFocus();
         QTest::keyClicks(w->Edit2, QStringLiteral("123"));
@@ -269,9 +290,13 @@ void BM_StableFrameToLabel(benchmark::State &state)
         }
         db::Connection *station = db::Connection::find(QStringLiteral("Data_Base"));
         QFileSystemWatcher watcher{QStringList{env->port()}};
-        std::chrono::steady_clock::time_point t0, confirmedAt;
-        QObject::connect(w, &TF_ImpressaoEtiquetas::pesagemAutomaticaConfirmando, w,
-                         [&] { confirmedAt = std::chrono::steady_clock::now(); });
+        // The automatic confirmation starts, and the window is free again (its handler of the
+        // frame has returned: a zero timer queued at the start runs then).
+        std::chrono::steady_clock::time_point t0, confirmedAt, uiFreeAt;
+        QObject::connect(w, &TF_ImpressaoEtiquetas::pesagemAutomaticaConfirmando, w, [&] {
+            confirmedAt = std::chrono::steady_clock::now();
+            QTimer::singleShot(0, w, [&] { uiFreeAt = std::chrono::steady_clock::now(); });
+        });
 
         // One box: off the scale, on it, confirmed by the second equal frame. False on failure.
         auto box = [&](bool timedBox) {
@@ -285,16 +310,24 @@ void BM_StableFrameToLabel(benchmark::State &state)
                 failure = QStringLiteral("weight frame not shown");
                 return false;
             }
-            const qint64 size = QFileInfo(env->port()).size();
+            // The file port is written like a device, from its start: the label is there when
+            // the bytes have changed.
+            const QByteArray previous = readPort();
             const quint64 s0 = station->roundTrips(), j0 = labels::TGeraEtiquetaTesteira::roundTrips();
-            confirmedAt = {};
+            confirmedAt = uiFreeAt = {};
             t0 = std::chrono::steady_clock::now();
             scale->write(frame("010000"));
             scale->flush();
-            const bool printed = waitFor([&] { return QFileInfo(env->port()).size() > size; }, 1, kWaitMs, &watcher);
+            const bool printed = waitFor([&] { return readPort() != previous; }, 1, kWaitMs, &watcher);
             const double d = msSince(t0);
             if (!printed) {
-                failure = QStringLiteral("no label: ") + env->prompts->texts().join('|');
+                failure = QStringLiteral("no label (confirmed %1, job %2, boxes %3, lamp %4, shown %5): ")
+                              .arg(confirmedAt != std::chrono::steady_clock::time_point{})
+                              .arg(w->processoEtiquetaTerminado() ? "done" : "running")
+                              .arg(env->boxes())
+                              .arg(w->LedConfirma->property("ligado").toBool())
+                              .arg(w->lblPesoBruto->text())
+                          + env->prompts->texts().join('|');
                 return false;
             }
             // The job finishes (its last statements) before the next box; not timed.
@@ -302,9 +335,15 @@ void BM_StableFrameToLabel(benchmark::State &state)
                 failure = QStringLiteral("label job did not finish");
                 return false;
             }
-            QFile label(env->port());
-            if (!label.open(QIODevice::ReadOnly) || !label.seek(size) || !label.readAll().startsWith("CX ")) {
-                failure = QStringLiteral("the label bytes are not the box's");
+            const quint64 stationBox = station->roundTrips() - s0;
+            const quint64 jobBox = labels::TGeraEtiquetaTesteira::roundTrips() - j0;
+            const QString numero = env->plant->connection
+                                       ->exec(QStringLiteral("SELECT numero_caixa FROM vorda_pcp.lote_entrada "
+                                                             "ORDER BY id_lote_entrada DESC LIMIT 1"))
+                                       .value(0, 0)
+                                       .toString();
+            if (readPort() != "CX " + numero.toLatin1() + "\r\n") {
+                failure = QStringLiteral("the label is not the last box's: ") + QString::fromLatin1(readPort());
                 return false;
             }
             if (timedBox) {
@@ -312,8 +351,10 @@ void BM_StableFrameToLabel(benchmark::State &state)
                 ms.push_back(d);
                 if (confirmedAt != std::chrono::steady_clock::time_point{})
                     toConfirm.push_back(std::chrono::duration<double, std::milli>(confirmedAt - t0).count());
-                stationTrips += station->roundTrips() - s0;
-                jobTrips += labels::TGeraEtiquetaTesteira::roundTrips() - j0;
+                if (uiFreeAt != std::chrono::steady_clock::time_point{})
+                    toUiFree.push_back(std::chrono::duration<double, std::milli>(uiFreeAt - t0).count());
+                stationTrips += stationBox;
+                jobTrips += jobBox;
                 ++timed;
             }
             return true;
@@ -323,7 +364,7 @@ void BM_StableFrameToLabel(benchmark::State &state)
             return;
         for (auto _ : state) {
             if (!box(true)) {
-                state.SkipWithError(failure.toStdString());
+                state.SkipWithError(failure.toStdString().c_str());
                 break;
             }
         }
@@ -337,17 +378,19 @@ void BM_StableFrameToLabel(benchmark::State &state)
     labels::TGeraEtiquetaTesteira::liberaConexao();
     if (!failure.isEmpty()) {
         if (!state.error_occurred())
-            state.SkipWithError(failure.toStdString());
+            state.SkipWithError(failure.toStdString().c_str());
         return;
     }
     const int recorded = env->boxes() - before;
     if (!env->prompts->isEmpty())
-        state.SkipWithError(("operator messages: " + env->prompts->texts().join('|')).toStdString());
+        state.SkipWithError(("operator messages: " + env->prompts->texts().join('|')).toStdString().c_str());
     else if (recorded != timed + 1)
-        state.SkipWithError(QStringLiteral("%1 boxes recorded for %2 labels").arg(recorded).arg(timed + 1).toStdString());
+        state.SkipWithError(QStringLiteral("%1 boxes recorded for %2 labels").arg(recorded).arg(timed + 1).toStdString().c_str());
     state.counters["median_ms"] = percentile(ms, 0.5);
     state.counters["p99_ms"] = percentile(ms, 0.99);
     state.counters["to_confirm_median_ms"] = percentile(toConfirm, 0.5);
+    state.counters["window_busy_median_ms"] = percentile(toUiFree, 0.5);
+    state.counters["window_busy_p99_ms"] = percentile(toUiFree, 0.99);
     state.counters["station_round_trips/box"] = timed ? double(stationTrips) / timed : 0;
     state.counters["job_round_trips/box"] = timed ? double(jobTrips) / timed : 0;
 }
@@ -363,7 +406,7 @@ void BM_LoginToStation(benchmark::State &state)
         const auto t1 = std::chrono::steady_clock::now();
         QTest::keyClick(login->Edit2, Qt::Key_Return);   // returns once the station has closed
         if (!run.ran()) {
-            state.SkipWithError(("station window not shown: " + env->prompts->texts().join('|')).toStdString());
+            state.SkipWithError(("station window not shown: " + env->prompts->texts().join('|')).toStdString().c_str());
             break;
         }
         const double d = std::chrono::duration<double, std::milli>(run.m_shownAt - t0).count();
@@ -380,9 +423,18 @@ BENCHMARK(BM_LoginToStation)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 
 } // namespace
 
+// The offscreen platform's note on every window shown says nothing about the station.
+QtMessageHandler standardMessages = nullptr;
+void messages(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (!text.contains(QLatin1String("propagateSizeHints")))
+        standardMessages(type, context, text);
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    standardMessages = qInstallMessageHandler(messages);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Environment e;
