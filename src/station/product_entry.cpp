@@ -124,6 +124,9 @@ void TF_ImpressaoEtiquetas::criaControlesEntrada()
     Q_RecipienteIndustrial.setSql(entry_sql::Q_RecipienteIndustrial);
     Q_ParametroLote.setSql(entry_sql::ParametroLoteDoNumero);
     Q_OrdemProducao.setSql(entry_sql::Q_OrdemProducao);
+    // Run again for every product and every box: planned once per session.
+    for (db::Query *q : {&Q_DetalhesProduto, &Q_Tara, &Q_ParametroLote, &Q_OrdemProducao})
+        q->setPrepared(true);
 
     // Wiring.
     onEnter(Edit2, [this] { Edit2Enter(); });
