@@ -145,16 +145,25 @@ QString RetornaValor(const QString &c1, const QString &c2, QString frame)
     }
 }
 
+// The two-slot routines evaluate a frame only while weighing is on and a product is shown;
+// without a product the slots are cleared.
+static bool avaliaComProduto(const EntradaLeitura &in, EstadoPesagem &e)
+{
+    if (!in.pesagemAtiva)
+        return false;
+    if (!in.produtoMostrado) {
+        e.limpaSlots();
+        return false;
+    }
+    return true;
+}
+
 ResultadoLeitura LeituraToledo(const QString &s, const EntradaLeitura &in, EstadoPesagem &e)
 {
     ResultadoLeitura r;
-    if (!in.pesagemAtiva)
-        return r;
     // 1.
-    if (!in.produtoMostrado) {
-        e.limpaSlots();
+    if (!avaliaComProduto(in, e))
         return r;
-    }
     const TParametrizacaoPeriferico &p = in.parametros;
     // 2.
     const int a = pos(caracter(p.CaracterInicio), s);
@@ -186,12 +195,8 @@ ResultadoLeitura LeituraToledo(const QString &s, const EntradaLeitura &in, Estad
 ResultadoLeitura LeituraLibraTek(const QString &s, const EntradaLeitura &in, EstadoPesagem &e)
 {
     ResultadoLeitura r;
-    if (!in.pesagemAtiva)
+    if (!avaliaComProduto(in, e))
         return r;
-    if (!in.produtoMostrado) {
-        e.limpaSlots();
-        return r;
-    }
     const TParametrizacaoPeriferico &p = in.parametros;
     const int a = pos(caracter(p.CaracterInicio), s);
     const int b = pos(caracter(p.CaracterFim), s);
@@ -207,12 +212,8 @@ ResultadoLeitura LeituraLibraTek(const QString &s, const EntradaLeitura &in, Est
 ResultadoLeitura LeituraDigitron(const QString &s, const EntradaLeitura &in, EstadoPesagem &e)
 {
     ResultadoLeitura r;
-    if (!in.pesagemAtiva)
+    if (!avaliaComProduto(in, e))
         return r;
-    if (!in.produtoMostrado) {
-        e.limpaSlots();
-        return r;
-    }
     const TParametrizacaoPeriferico &p = in.parametros;
     const int a = pos(caracter(p.CaracterInicio), s);
     const int b = pos(caracter(p.CaracterFim), s);
