@@ -9,8 +9,8 @@
 #include "forms/guard.h"
 #include "forms/modal_result.h"
 #include "forms/search_dialog.h"
-#include "station/rules/station_queries.h"
-#include "station/rules/station_rules.h"
+#include "rules/station_queries.h"
+#include "rules/station_rules.h"
 
 #include <QApplication>
 #include <QCheckBox>

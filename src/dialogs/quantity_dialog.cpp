@@ -9,7 +9,7 @@
 #include "forms/modal_result.h"
 #include "forms/num_edit.h"
 #include "forms/single_form.h"
-#include "station/rules/station_queries.h"
+#include "rules/station_queries.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

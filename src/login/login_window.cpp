@@ -8,9 +8,9 @@
 #include "forms/guard.h"
 #include "forms/modal_result.h"
 #include "forms/single_form.h"
-#include "station/rules/independent_login.h"
-#include "station/rules/station_queries.h"
-#include "station/rules/station_rules.h"
+#include "rules/independent_login.h"
+#include "rules/station_queries.h"
+#include "rules/station_rules.h"
 #include "station/station_window.h"
 
 #include <QAbstractItemView>

@@ -9,8 +9,8 @@
 #include "forms/modal_result.h"
 #include "forms/single_form.h"
 #include "login/login_window.h"
-#include "station/rules/independent_login.h"
-#include "station/rules/station_queries.h"
+#include "rules/independent_login.h"
+#include "rules/station_queries.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>

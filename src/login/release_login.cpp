@@ -6,8 +6,8 @@
 #include "forms/guard.h"
 #include "forms/modal_result.h"
 #include "forms/single_form.h"
-#include "station/rules/independent_login.h"
-#include "station/rules/station_queries.h"
+#include "rules/independent_login.h"
+#include "rules/station_queries.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -15,9 +15,9 @@
 #include "labels/shelf_storage.h"
 #include "login/login_window.h"
 #include "station/label_job_window.h"
-#include "station/rules/entry_queries.h"
-#include "station/rules/label_issue.h"
-#include "station/rules/station_queries.h"
+#include "rules/entry_queries.h"
+#include "rules/label_issue.h"
+#include "rules/station_queries.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -13,8 +13,8 @@
 #include "login/login_window.h"
 #include "login/release_login.h"
 #include "station/entry_prompts.h"
-#include "station/rules/entry_queries.h"
-#include "station/rules/station_queries.h"
+#include "rules/entry_queries.h"
+#include "rules/station_queries.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -10,8 +10,8 @@
 #include "forms/num_edit.h"
 #include "login/login_window.h"
 #include "station/entry_prompts.h"
-#include "station/rules/entry_queries.h"
-#include "station/rules/order_choice.h"
+#include "rules/entry_queries.h"
+#include "rules/order_choice.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -15,10 +15,10 @@
 #include "login/login_window.h"
 #include "station/entry_prompts.h"
 #include "station/key_filter.h"
-#include "station/rules/entry_queries.h"
-#include "station/rules/order_choice.h"
-#include "station/rules/product_checks.h"
-#include "station/rules/weight_range.h"
+#include "rules/entry_queries.h"
+#include "rules/order_choice.h"
+#include "rules/product_checks.h"
+#include "rules/weight_range.h"
 
 #include <QCheckBox>
 #include <QComboBox>

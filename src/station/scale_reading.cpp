@@ -14,7 +14,7 @@
 #include "scale/frame_parser.h"
 #include "scale/port_routines.h"
 #include "scale/scale_routines.h"
-#include "station/rules/station_queries.h"
+#include "rules/station_queries.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -17,7 +17,7 @@
 #include "forms/prompts.h"
 #include "login/login_window.h"
 #include "scale/frame_parser.h"
-#include "station/rules/station_queries.h"
+#include "rules/station_queries.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

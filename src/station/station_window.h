@@ -12,9 +12,9 @@
 //   reversal.cpp, reprint.cpp, pallets.cpp, pre_labels.cpp, progress.cpp, lots.cpp,
 //   stops.cpp           the remaining commands
 //
-// The working state shared by all of them is EstadoEstacao (station/rules/station_rules.h);
-// the rules that need no window live beside it in station/rules, and every statement the
-// station runs is in station/rules/station_queries.h. The login window owns the line and
+// The working state shared by all of them is EstadoEstacao (rules/station_rules.h);
+// the rules that need no window live beside it in src/rules, and every statement the
+// station runs is in rules/station_queries.h. The login window owns the line and
 // process lists and stays alive behind the station while it runs.
 
 #include "db/query.h"
@@ -25,10 +25,10 @@
 #include "platform/com_data_packet.h"
 #include "platform/com_port.h"
 #include "scale/terminal_parameters.h"
-#include "station/rules/barcodes.h"
-#include "station/rules/lot_rules.h"
-#include "station/rules/station_rules.h"
-#include "station/rules/tare.h"
+#include "rules/barcodes.h"
+#include "rules/lot_rules.h"
+#include "rules/station_rules.h"
+#include "rules/tare.h"
 
 #include <QList>
 #include <QPointer>

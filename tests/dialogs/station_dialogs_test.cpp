@@ -8,7 +8,7 @@
 #include "forms/modal_result.h"
 #include "forms/num_edit.h"
 #include "station/plant_fixture.h"
-#include "station/rules/station_rules.h"
+#include "rules/station_rules.h"
 #include "support/modal_helper.h"
 #include "support/scripted_prompts.h"
 

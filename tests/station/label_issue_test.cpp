@@ -12,7 +12,7 @@
 #include "labels/label_job.h"
 #include "login/login_window.h"
 #include "station/plant_fixture.h"
-#include "station/rules/label_issue.h"
+#include "rules/label_issue.h"
 #include "station/station_window.h"
 #include "support/modal_helper.h"
 #include "support/scripted_prompts.h"

@@ -7,7 +7,7 @@
 #include "login/login_window.h"
 #include "scale/frame_parser.h"
 #include "station/plant_fixture.h"
-#include "station/rules/station_queries.h"
+#include "rules/station_queries.h"
 #include "station/station_window.h"
 #include "support/modal_helper.h"
 #include "support/scripted_prompts.h"

@@ -1,6 +1,6 @@
 // Production-lot and slaughter-lot rules; see lot_rules.h.
 
-#include "station/rules/lot_rules.h"
+#include "rules/lot_rules.h"
 
 #include "core/text.h"
 

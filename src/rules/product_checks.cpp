@@ -1,6 +1,6 @@
 // Product checks of product entry; see product_checks.h.
 
-#include "station/rules/product_checks.h"
+#include "rules/product_checks.h"
 
 #include <QStringList>
 

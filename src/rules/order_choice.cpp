@@ -1,6 +1,6 @@
 // Order choice rules; see order_choice.h.
 
-#include "station/rules/order_choice.h"
+#include "rules/order_choice.h"
 
 namespace station {
 

@@ -1,6 +1,6 @@
 // The tare arithmetic; see tare.h.
 
-#include "station/rules/tare.h"
+#include "rules/tare.h"
 
 namespace station {
 

@@ -1,7 +1,7 @@
 // The station's widget-free rules: letters and rights, the reversal rule, the production day,
 // the print date and the standard-weight boxes.
 
-#include "station/rules/station_rules.h"
+#include "rules/station_rules.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // The label issue's rules: box number, print-date window, checks, weights, movement, dates and
 // the request builder.
 
-#include "station/rules/label_issue.h"
+#include "rules/label_issue.h"
 
 #include "core/text.h"
 

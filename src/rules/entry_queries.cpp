@@ -1,6 +1,6 @@
 // Statements of product entry and of the slaughter lots; see entry_queries.h.
 
-#include "station/rules/entry_queries.h"
+#include "rules/entry_queries.h"
 
 #include "db/query.h"
 

@@ -2,8 +2,8 @@
 // the net and shown weights, the weight range, the piece count with its limits and the
 // standard weight.
 
-#include "station/rules/tare.h"
-#include "station/rules/weight_range.h"
+#include "rules/tare.h"
+#include "rules/weight_range.h"
 
 #include <QtTest>
 

@@ -3,7 +3,7 @@
 // standard (fixed) weight of a box weighed without the scale. Plain functions over the values
 // the window reads from the product details, the order item and its controls.
 
-#include "station/rules/tare.h"
+#include "rules/tare.h"
 
 #include <QString>
 

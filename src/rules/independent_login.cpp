@@ -1,4 +1,4 @@
-#include "station/rules/independent_login.h"
+#include "rules/independent_login.h"
 
 #include "db/connection.h"
 

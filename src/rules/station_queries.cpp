@@ -1,4 +1,4 @@
-#include "station/rules/station_queries.h"
+#include "rules/station_queries.h"
 
 namespace station::sql {
 

@@ -5,8 +5,8 @@
 #include "db/connection.h"
 #include "db/query.h"
 #include "db/u_vorda.h"
-#include "station/rules/barcodes.h"
-#include "station/rules/entry_queries.h"
+#include "rules/barcodes.h"
+#include "rules/entry_queries.h"
 #include "support/test_database.h"
 
 #include <QtTest>

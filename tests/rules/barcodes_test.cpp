@@ -3,7 +3,7 @@
 // reader's frames and the field's key collection; and a run of random codes through all of
 // them that must never throw.
 
-#include "station/rules/barcodes.h"
+#include "rules/barcodes.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

@@ -1,6 +1,6 @@
 // Weight range, piece count and standard weight; see weight_range.h.
 
-#include "station/rules/weight_range.h"
+#include "rules/weight_range.h"
 
 namespace station {
 

@@ -1,6 +1,6 @@
 // Decoding of the product and order codes; see barcodes.h.
 
-#include "station/rules/barcodes.h"
+#include "rules/barcodes.h"
 
 #include "core/text.h"
 

@@ -8,9 +8,9 @@
 // codes are bound as numbers after their decoder accepted them. The functions raise
 // db::DbError as the database layer does.
 
-#include "station/rules/lot_rules.h"
-#include "station/rules/product_checks.h"
-#include "station/rules/tare.h"
+#include "rules/lot_rules.h"
+#include "rules/product_checks.h"
+#include "rules/tare.h"
 
 #include <QString>
 #include <QVariant>

@@ -2,9 +2,9 @@
 // product checks in their order with their messages, who may change the production lot,
 // the slaughter-lot panel and the slaughter-lot list's checks and pieces.
 
-#include "station/rules/lot_rules.h"
-#include "station/rules/order_choice.h"
-#include "station/rules/product_checks.h"
+#include "rules/lot_rules.h"
+#include "rules/order_choice.h"
+#include "rules/product_checks.h"
 
 #include <QtTest>
 

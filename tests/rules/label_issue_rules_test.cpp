@@ -2,7 +2,7 @@
 // standard weight, the weights of a request (default, plastic packaging, raw-material return
 // per piece), the movement species, the dates and the request builder.
 
-#include "station/rules/label_issue.h"
+#include "rules/label_issue.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "station/rules/station_rules.h"
+#include "rules/station_rules.h"
 
 #include "db/query.h"
 
