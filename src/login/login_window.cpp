@@ -470,7 +470,7 @@ void TF_ImpressaoEtiquetasLogin::B_OkClick()
             login->done(mrOk);
         }
     } scope{this};
-    m_station = createForm<TF_ImpressaoEtiquetas>(this);
+    m_station = createForm<TF_ImpressaoEtiquetas>(this, this);
     TF_ImpressaoEtiquetas::setInstance(m_station.data());
     VerificaLocalProducao();
     m_station->exec();

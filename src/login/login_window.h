@@ -6,10 +6,12 @@
 // has a running order, then creates, shows modally and destroys the station window.
 //
 // The login stays alive while the station runs: the station's line and process lists are
-// this window's Q_Linha and Q_Processo, and the station reads the fields below throughout.
+// this window's Q_Linha and Q_Processo, and the station reads the fields below throughout,
+// through LoginContext (rules/login_context.h; implemented in login_context.cpp).
 
 #include "db/query.h"
 #include "forms/login_form.h"
+#include "rules/login_context.h"
 #include "scale/terminal_parameters.h"
 
 #include <QPointer>
@@ -22,7 +24,7 @@ namespace station {
 
 class TF_ImpressaoEtiquetas;
 
-class TF_ImpressaoEtiquetasLogin : public TCF_Login {
+class TF_ImpressaoEtiquetasLogin : public TCF_Login, public LoginContext {
     Q_OBJECT
 public:
     explicit TF_ImpressaoEtiquetasLogin(QWidget *parent = nullptr);
@@ -64,7 +66,7 @@ public:
     void DBLookupComboBox2Exit();
     void Q_LinhaAfterScroll();
     void Q_DireitosUsuarioEstornoBeforeOpen();
-    void ConfiguraProcessos();
+    void ConfiguraProcessos() override;
     bool ProducaoPorLocal();
     bool BuscaLocalProducao();
     void VerificaLinhas();
@@ -77,17 +79,30 @@ public:
 
     // Moves Q_Linha to a row (the login's and the station's line lists both call it) and
     // runs Q_LinhaAfterScroll; rows out of range are ignored.
-    void selecionaLinha(int row);
+    void selecionaLinha(int row) override;
     // Selects a line by its key; false (Q_Linha unmoved) when it is not in the list.
     bool selecionaLinhaPorId(const QVariant &idLinha);
     // Moves Q_Processo to a row and mirrors it in both process lists.
-    void selecionaProcesso(int row);
+    void selecionaProcesso(int row) override;
     // A column of the current line (null when the list is empty).
-    QVariant linha(const QString &column) const;
+    QVariant linha(const QString &column) const override;
     // A column of the current process (null when there is none).
-    QVariant processo(const QString &column) const;
+    QVariant processo(const QString &column) const override;
     // The station's current line's company.
-    int empresaLinha() const;
+    int empresaLinha() const override;
+
+    // The rest of LoginContext (login_context.cpp).
+    QStringList nomesLinhas() const override;
+    int linhaAtual() const override;
+    QVariant idProcessoEscolhido() const override;
+    QString origem() const override { return v_origem; }
+    void setOrigem(const QString &letra) override { v_origem = letra; }
+    QString arquivoBalanca() const override { return arquivo_balanca; }
+    QString portaImpressora() const override;
+    bool usandoLocalProducao() const override { return UsandoLocalProducao; }
+    int idLocalProducao() const override { return ID_Local_Producao; }
+    QString tipoPermissaoEstorno() const override;
+    Liberacao pedeLiberacao(QWidget *sobre) override;
 
     static inline const QString kSenhaNaoConfere = QStringLiteral("Senha e usuário não combinam !");
     static inline const QString kSemPermissao = QStringLiteral("O Usuário sem permissão para esta operação ! ");

@@ -13,7 +13,6 @@
 #include "forms/num_edit.h"
 #include "labels/layout_choice.h"
 #include "labels/shelf_storage.h"
-#include "login/login_window.h"
 #include "station/label_job_window.h"
 #include "rules/entry_queries.h"
 #include "rules/label_issue.h"
@@ -256,7 +255,7 @@ bool TF_ImpressaoEtiquetas::confirmaImpressao()
 bool TF_ImpressaoEtiquetas::emiteConfirmacao()
 {
     const bool serial = parametroPeriferico.TerminalSemPortaSerial == 0;
-    const bool arquivoBalanca = m_login && !m_login->arquivo_balanca.isEmpty();
+    const bool arquivoBalanca = m_login && !m_login->arquivoBalanca().isEmpty();
     // 1.
     AdrockSpinEdit1Exit();
     if (serial) {
@@ -463,7 +462,7 @@ QString TF_ImpressaoEtiquetas::ImprimeEtiqueta(int quantidade)
     const QVariant ordem = campo(d, QStringLiteral("ID_TABELA_PCP"));
     e.idLayoutImpressao = labels::buscaLayoutImpressao(e.codigoProduto.trimmed(), ordem, layoutReprocesso);
     e.idLayoutImpressaoSecundaria = labels::buscaLayoutImpressaoSecundario(e.codigoProduto.trimmed(), ordem);
-    e.portaImpressora = m_login ? m_login->ComboBox1->currentText().trimmed() : QString();
+    e.portaImpressora = m_login ? m_login->portaImpressora() : QString();
     // 8. Lot and limits.
     if (Q_ParametroLote.sqlText().trimmed().isEmpty())
         Q_ParametroLote.setSql(issue_sql::Q_ParametroLote);
@@ -492,8 +491,8 @@ QString TF_ImpressaoEtiquetas::ImprimeEtiqueta(int quantidade)
     e.movimento.tipoReprocessamento = parametros.reprocessamento;
     e.movimento.tipoReclassificacao = parametros.reclassificacao;
     // 11. Order data.
-    if (m_login && m_login->UsandoLocalProducao)
-        e.idLocalProducao = m_login->ID_Local_Producao;
+    if (m_login && m_login->usandoLocalProducao())
+        e.idLocalProducao = m_login->idLocalProducao();
     e.validaPcPrdRastreabilidade = utilizaControlePC;
     e.nomeTerminal = nomeTerminal;
     const bool pallet = inteiro(campo(Q_OrdemProducao, QStringLiteral("IMPRIME_ETIQUETA_PALLET"))) == 1;
@@ -567,12 +566,7 @@ QString TF_ImpressaoEtiquetas::ImprimeEtiqueta(int quantidade)
 
 QVariant TF_ImpressaoEtiquetas::processoAtual() const
 {
-    if (!m_login || !m_login->Q_Processo.isActive())
-        return QVariant();
-    const int row = m_login->cmbProcessos ? m_login->cmbProcessos->currentIndex() : -1;
-    if (row < 0 || row >= m_login->Q_Processo.recordCount())
-        return QVariant();
-    return m_login->Q_Processo.result().value(row, QStringLiteral("ID_PROCESSO"));
+    return m_login ? m_login->idProcessoEscolhido() : QVariant();
 }
 
 // --- the label job -------------------------------------------------------------------------------

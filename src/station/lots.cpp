@@ -10,8 +10,6 @@
 #include "forms/control_events.h"
 #include "forms/enable_controls.h"
 #include "forms/guard.h"
-#include "login/login_window.h"
-#include "login/release_login.h"
 #include "station/entry_prompts.h"
 #include "rules/entry_queries.h"
 #include "rules/station_queries.h"
@@ -143,11 +141,10 @@ void TF_ImpressaoEtiquetas::B_LoteClick()
     if (decisao.outcome == LotChangeDecision::AskRelease) {
         bool conectou = false;
         QString liberador;
-        {
-            TF_LoginLiberacaoPesagemDesossa liberacao(this);
-            liberacao.exec();
-            conectou = liberacao.Conected;
-            liberador = liberacao.Username.trimmed();
+        if (m_login) {
+            const LoginContext::Liberacao liberacao = m_login->pedeLiberacao(this);
+            conectou = liberacao.conectou;
+            liberador = liberacao.usuario;
         }
         decisao = afterReleaseLogin(conectou, direitos(UsuarioAtual()), UsuarioAtual());
         // The user who released the change must hold the right as well.
@@ -225,7 +222,7 @@ void TF_ImpressaoEtiquetas::B_LoteClick()
         }
     }
     // 6.
-    if (!login() || login()->arquivo_balanca.isEmpty())
+    if (!m_login || m_login->arquivoBalanca().isEmpty())
         pesagemAtiva = true;
     // 7.
     if (gerandoCaixaEmLoteEspecificadoPeloUsuario) {

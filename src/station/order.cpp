@@ -8,7 +8,6 @@
 #include "db/u_vorda.h"
 #include "forms/control_events.h"
 #include "forms/num_edit.h"
-#include "login/login_window.h"
 #include "station/entry_prompts.h"
 #include "rules/entry_queries.h"
 #include "rules/order_choice.h"
@@ -52,15 +51,15 @@ bool letraDeProducao(const QString &letra)
 // The station's line list is the login's: choosing a line there moves the login's Q_Linha.
 void TF_ImpressaoEtiquetas::DBLookupComboBox2Change(int row)
 {
-    if (login())
-        login()->selecionaLinha(row);
+    if (m_login)
+        m_login->selecionaLinha(row);
     DBLookupComboBox2CloseUp();
 }
 
 void TF_ImpressaoEtiquetas::cmbProcessoDetalheChange(int row)
 {
-    if (login())
-        login()->selecionaProcesso(row);
+    if (m_login)
+        m_login->selecionaProcesso(row);
     cmbProcessoDetalheCloseUp();
 }
 
@@ -145,8 +144,8 @@ void TF_ImpressaoEtiquetas::DBLookupComboBox2CloseUp()
         reconstroiListaOrdens();
     }
     // 4.
-    if (login())
-        login()->v_origem = linha(QStringLiteral("TIPO_PROCESSO")).toString();
+    if (m_login)
+        m_login->setOrigem(linha(QStringLiteral("TIPO_PROCESSO")).toString());
     AplicaPesagemAutomaticaPadrao();
     // 5.
     ReiniciaEstadoPesagem();
@@ -199,8 +198,8 @@ void TF_ImpressaoEtiquetas::DBLookupComboBox2CloseUp()
 void TF_ImpressaoEtiquetas::cmbProcessoDetalheCloseUp()
 {
     reconstroiListaOrdens();
-    if (login())
-        login()->v_origem = linha(QStringLiteral("TIPO_PROCESSO")).toString();
+    if (m_login)
+        m_login->setOrigem(linha(QStringLiteral("TIPO_PROCESSO")).toString());
     AplicaPesagemAutomaticaPadrao();
     ReiniciaEstadoPesagem();
     AplicaOrigem(false);
@@ -411,7 +410,7 @@ void TF_ImpressaoEtiquetas::LocalizaOrdemProducao(const QString &codigo_produto)
     vIdTabelaPcP = -1;
     bool ok = false;
     const qint64 produto = codigo_produto.trimmed().toLongLong(&ok);
-    const qint64 idProcesso = pnlProcesso->isVisible() && login() ? login()->processo(QStringLiteral("ID_PROCESSO")).toLongLong() : 0;
+    const qint64 idProcesso = pnlProcesso->isVisible() && m_login ? m_login->processo(QStringLiteral("ID_PROCESSO")).toLongLong() : 0;
     // 2.
     if (Q_OrdemProducaoDefault.sqlText().isEmpty())
         Q_OrdemProducaoDefault.setSql(entry_sql::Q_OrdemProducaoDefault);
@@ -546,7 +545,7 @@ void TF_ImpressaoEtiquetas::LocalizaProximaOrdem()
     Q_Prioridade_OP.setParam(QStringLiteral("codigo_produto"), ok ? codigo : 0);
     Q_Prioridade_OP.setParam(QStringLiteral("id_linha_producao"), linha(QStringLiteral("ID_LINHA_PRODUCAO")));
     Q_Prioridade_OP.setParam(QStringLiteral("id_processo"),
-                             pnlProcesso->isVisible() && login() ? login()->processo(QStringLiteral("ID_PROCESSO")).toLongLong() : 0);
+                             pnlProcesso->isVisible() && m_login ? m_login->processo(QStringLiteral("ID_PROCESSO")).toLongLong() : 0);
     Q_Prioridade_OP.open();
     // 3.
     if (!Q_Prioridade_OP.isEmpty()) {
@@ -619,7 +618,7 @@ void TF_ImpressaoEtiquetas::edtEtiquetaExit()
     q.setSql(entry_sql::Q_BuscaOP);
     q.setParam(QStringLiteral("id_tabela_pcp"), etiqueta.orderId);
     q.setParam(QStringLiteral("id_processo"),
-               login() && pnlProcesso->isVisible() ? login()->processo(QStringLiteral("ID_PROCESSO")).toLongLong() : 0);
+               m_login && pnlProcesso->isVisible() ? m_login->processo(QStringLiteral("ID_PROCESSO")).toLongLong() : 0);
     q.setParam(QStringLiteral("tipo_etiqueta"), etiqueta.prefix);
     q.setParam(QStringLiteral("codigo_produto"), etiqueta.productCode);
     q.open();

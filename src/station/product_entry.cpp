@@ -12,7 +12,6 @@
 #include "forms/control_events.h"
 #include "forms/num_edit.h"
 #include "forms/search_dialog.h"
-#include "login/login_window.h"
 #include "station/entry_prompts.h"
 #include "station/key_filter.h"
 #include "rules/entry_queries.h"
@@ -367,7 +366,7 @@ void TF_ImpressaoEtiquetas::SpeedButton1Click()
     if (!Edit2->isEnabled())
         return;
     focusControl(Edit2);
-    const qint64 processo = pnlProcesso->isVisible() && login() ? login()->processo(QStringLiteral("ID_PROCESSO")).toLongLong() : 0;
+    const qint64 processo = pnlProcesso->isVisible() && m_login ? m_login->processo(QStringLiteral("ID_PROCESSO")).toLongLong() : 0;
     db::Query controle;
     controle.setSql(QStringLiteral("SELECT /*PRG# 4902*/ COALESCE(utiliza_controle_producao, 0) AS u "
                                    "FROM vorda_pcp.parametros WHERE codigo_empresa = :codigo_empresa"));
@@ -475,7 +474,7 @@ void TF_ImpressaoEtiquetas::Edit2Exit()
             SugereRecipienteAnterior();
             CalculaTaraRecipiente();
             qtdePecaLoteOld = 0;
-            const bool arquivo = login() && !login()->arquivo_balanca.isEmpty();
+            const bool arquivo = m_login && !m_login->arquivoBalanca().isEmpty();
             if (CheckBox2->isChecked() && parametrizado && arquivo) {
                 b_Liga->setEnabled(true);
                 Liga();
@@ -508,7 +507,7 @@ void TF_ImpressaoEtiquetas::Edit2Exit()
             ProductDetailFacts fatos;
             fatos.terminalSemPortaSerial = parametroPeriferico.TerminalSemPortaSerial == 1;
             fatos.hasDetails = produtoCarregado();
-            fatos.scaleFileAndSerialScale = parametrizado && login() && !login()->arquivo_balanca.isEmpty();
+            fatos.scaleFileAndSerialScale = parametrizado && m_login && !m_login->arquivoBalanca().isEmpty();
             fatos.loginOrigin = letraLinha();
             if (fatos.hasDetails) {
                 fatos.permitePesoPadrao = Q_DetalhesProduto.field(QStringLiteral("permite_peso_padrao")).toInt();
@@ -630,7 +629,7 @@ void TF_ImpressaoEtiquetas::Edit2Exit()
     }
     if (entradaCompleta)
         AjustaDataImpressao();
-    const bool semArquivo = !login() || login()->arquivo_balanca.isEmpty();
+    const bool semArquivo = !m_login || m_login->arquivoBalanca().isEmpty();
     if (entradaCompleta && leituraEtiquetaPorcionado && codigoPorcionado) {
         ndtPesoPadraoExit();
         if (CheckBox2->isChecked())
@@ -715,7 +714,7 @@ void TF_ImpressaoEtiquetas::AdrockSpinEdit1Exit()
         if (CheckBox2->isChecked() && !parametrizado)
             Liga();
     }
-    if (!login() || login()->arquivo_balanca.isEmpty())
+    if (!m_login || m_login->arquivoBalanca().isEmpty())
         pesagemAtiva = true;
 }
 
@@ -906,7 +905,7 @@ void TF_ImpressaoEtiquetas::ndtPesoPadraoExit()
 void TF_ImpressaoEtiquetas::CheckBox5Click()
 {
     Atualiza_Tara();
-    const bool semArquivo = !login() || login()->arquivo_balanca.isEmpty();
+    const bool semArquivo = !m_login || m_login->arquivoBalanca().isEmpty();
     const bool prix = parametroPeriferico.protocoloBalancaPrix != 0;
     if (CheckBox5->isChecked()) {
         ndtPesoPadrao->show();

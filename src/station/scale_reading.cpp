@@ -10,7 +10,6 @@
 #include "core/text.h"
 #include "db/u_vorda.h"
 #include "forms/guard.h"
-#include "login/login_window.h"
 #include "scale/frame_parser.h"
 #include "scale/port_routines.h"
 #include "scale/scale_routines.h"
@@ -313,7 +312,7 @@ EntradaLeitura TF_ImpressaoEtiquetas::entradaLeitura() const
     in.validaPesoMinimoMaximo = validaPesoMinimoMaximo;
     in.parametrizado = parametrizado;
     in.pesagemAutomatica = CheckBox2->isChecked();
-    in.v_origem = m_login ? m_login->v_origem : QString();
+    in.v_origem = m_login ? m_login->origem() : QString();
     return in;
 }
 
@@ -352,7 +351,7 @@ void TF_ImpressaoEtiquetas::ComDataPacketBalancaPacket(QObject *sender, const QS
     // 1.
     separadoresDeLeitura();
     // 2.
-    if (CheckBox5->isChecked() || (m_login && !m_login->arquivo_balanca.isEmpty()))
+    if (CheckBox5->isChecked() || (m_login && !m_login->arquivoBalanca().isEmpty()))
         return;
     // A frame far longer than any scale sends is noise on the line.
     if (packet.size() > tamanhoMaximoQuadro)
@@ -370,7 +369,7 @@ void TF_ImpressaoEtiquetas::ComDataPacketBalancaPacket(QObject *sender, const QS
 void TF_ImpressaoEtiquetas::ssClientBalancaRead(QObject *, TClientSocket *socket)
 {
     QString recebido = socket->ReceiveText();
-    if (CheckBox5->isChecked() || (m_login && !m_login->arquivo_balanca.isEmpty()) || !objBalanca)
+    if (CheckBox5->isChecked() || (m_login && !m_login->arquivoBalanca().isEmpty()) || !objBalanca)
         return;
     // 1.
     objBalanca->setUltimaLeituraBalanca(QDateTime::currentDateTime());
@@ -413,7 +412,7 @@ void TF_ImpressaoEtiquetas::Liga()
     reiniciaSlots();
     mostraConfirmavel(false);
     // A weight written before the switch was turned on is discarded.
-    const QString arquivo = m_login ? m_login->arquivo_balanca : QString();
+    const QString arquivo = m_login ? m_login->arquivoBalanca() : QString();
     if (!arquivo.isEmpty() && QFile::exists(arquivo))
         QFile::remove(arquivo);
 }
@@ -429,7 +428,7 @@ void TF_ImpressaoEtiquetas::Desliga()
 
 void TF_ImpressaoEtiquetas::Timer2Timer()
 {
-    const QString arquivo = m_login ? m_login->arquivo_balanca : QString();
+    const QString arquivo = m_login ? m_login->arquivoBalanca() : QString();
     if (arquivo.isEmpty() || Edit2->text().isEmpty() || !QFile::exists(arquivo))
         return;
     // Every error deletes the file without a message, so a damaged file never blocks the poll.
@@ -449,7 +448,7 @@ void TF_ImpressaoEtiquetas::Timer2Timer()
     // 1.
     const QString modelo = qryBalanca.isActive() ? qryBalanca.field(QStringLiteral("NOME_MODELO_BALANCA")).toString()
                                                  : QString();
-    const std::optional<double> peso = PesoArquivoBalanca(linha, modelo, m_login ? m_login->v_origem : QString(), nPeso);
+    const std::optional<double> peso = PesoArquivoBalanca(linha, modelo, m_login ? m_login->origem() : QString(), nPeso);
     if (!peso) {
         apaga();
         return;
@@ -487,7 +486,7 @@ void TF_ImpressaoEtiquetas::AtivaPesagemAutomatica()
     if (CheckBox2->isChecked())
         b_Liga->setChecked(false);
     // 2.
-    if ((m_login ? m_login->v_origem : QString()) != QLatin1String("T") && generica == 0)
+    if ((m_login ? m_login->origem() : QString()) != QLatin1String("T") && generica == 0)
         VerificaQuantidadeProduzida();
     // 3.
     if (CheckBox2->isChecked()) {
@@ -508,7 +507,7 @@ void TF_ImpressaoEtiquetas::VerificaQuantidadeProduzida()
 void TF_ImpressaoEtiquetas::vigiaConexaoBalanca()
 {
     const bool conectada = portaBalancaAberta() || clienteBalancaAtivo();
-    const bool pesoPorBalanca = !CheckBox5->isChecked() && (!m_login || m_login->arquivo_balanca.isEmpty());
+    const bool pesoPorBalanca = !CheckBox5->isChecked() && (!m_login || m_login->arquivoBalanca().isEmpty());
     if (conectada) {
         // Back after a loss: a polled scale waits for the operator's request again.
         if (tentativasReconexao > 0 && pesoPorBalanca && parametroPeriferico.protocoloBalancaPrix == 1

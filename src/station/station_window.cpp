@@ -15,7 +15,6 @@
 #include "forms/message_window.h"
 #include "forms/num_edit.h"
 #include "forms/prompts.h"
-#include "login/login_window.h"
 #include "scale/frame_parser.h"
 #include "rules/station_queries.h"
 
@@ -119,8 +118,8 @@ void TF_ImpressaoEtiquetas::setInstance(TF_ImpressaoEtiquetas *window)
     g_station = window;
 }
 
-TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(TF_ImpressaoEtiquetasLogin *login)
-    : TF_Single_Form5(login), m_login(login)
+TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(LoginContext *login, QWidget *parent)
+    : TF_Single_Form5(parent), m_login(login)
 {
     setObjectName(QStringLiteral("F_ImpressaoEtiquetas"));
     setWindowTitle(QStringLiteral("Saída da Produção"));
@@ -624,7 +623,7 @@ QVariant TF_ImpressaoEtiquetas::linha(const QString &column) const
 
 QString TF_ImpressaoEtiquetas::letraLinha() const
 {
-    return m_login ? m_login->v_origem : QString();
+    return m_login ? m_login->origem() : QString();
 }
 
 int TF_ImpressaoEtiquetas::empresaLinha() const
@@ -746,13 +745,8 @@ void TF_ImpressaoEtiquetas::FormShow()
         // 7. The login's current line in the station's list.
         if (m_login) {
             DBLookupComboBox2->clear();
-            DBLookupComboBox2->addItems([this] {
-                QStringList names;
-                for (int i = 0; i < m_login->DBLookupComboBox2->count(); ++i)
-                    names << m_login->DBLookupComboBox2->itemText(i);
-                return names;
-            }());
-            DBLookupComboBox2->setCurrentIndex(m_login->Q_Linha.recNo());
+            DBLookupComboBox2->addItems(m_login->nomesLinhas());
+            DBLookupComboBox2->setCurrentIndex(m_login->linhaAtual());
             m_login->ConfiguraProcessos();
         }
         // 8.
@@ -773,7 +767,7 @@ void TF_ImpressaoEtiquetas::FormShow()
         } else {
             if (parametroPeriferico.TipoLeitor == QLatin1String("S"))
                 AbreLeitorCodigoBarras();
-            b_Liga->setVisible(m_login && !m_login->arquivo_balanca.isEmpty());
+            b_Liga->setVisible(m_login && !m_login->arquivoBalanca().isEmpty());
             parametrizado = true;
             MontaListaBalancas();
         }
@@ -884,8 +878,8 @@ void TF_ImpressaoEtiquetas::Q_ParametrosAfterOpen()
 void TF_ImpressaoEtiquetas::AplicaRegraEstorno()
 {
     QString tipo;
-    if (m_login && m_login->Q_DireitosUsuarioEstorno.isActive() && !m_login->Q_DireitosUsuarioEstorno.isEmpty())
-        tipo = m_login->Q_DireitosUsuarioEstorno.field(QStringLiteral("TIPO_PERMISSAO_ESTORNO")).toString();
+    if (m_login)
+        tipo = m_login->tipoPermissaoEstorno();
     const RegraEstorno r = regraEstorno(tipo);
     B_Estorno->setEnabled(r.estorno);
     b_EstornaUltimaEtiqueta->setEnabled(r.estornaUltima);
@@ -1076,7 +1070,7 @@ void TF_ImpressaoEtiquetas::AdrockDateTimeEdit1PropertiesChange()
 
 void TF_ImpressaoEtiquetas::AdrockDateTimeEdit1Exit(QDateEdit *)
 {
-    if (!m_login || m_login->arquivo_balanca.isEmpty()) {
+    if (!m_login || m_login->arquivoBalanca().isEmpty()) {
         pesagemAtiva = true;
         LimpaBufferBalanca();
     }

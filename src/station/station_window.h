@@ -15,7 +15,8 @@
 // The working state shared by all of them is EstadoEstacao (rules/station_rules.h);
 // the rules that need no window live beside it in src/rules, and every statement the
 // station runs is in rules/station_queries.h. The login window owns the line and
-// process lists and stays alive behind the station while it runs.
+// process lists and stays alive behind the station while it runs; the station reads it
+// only through LoginContext (rules/login_context.h).
 
 #include "db/query.h"
 #include "labels/graphics_packages.h"
@@ -26,6 +27,7 @@
 #include "platform/com_port.h"
 #include "scale/terminal_parameters.h"
 #include "rules/barcodes.h"
+#include "rules/login_context.h"
 #include "rules/lot_rules.h"
 #include "rules/station_rules.h"
 #include "rules/tare.h"
@@ -65,15 +67,19 @@ class TNumEdit;
 class TF_ImpressaoEtiquetas : public TF_Single_Form5, public EstadoEstacao {
     Q_OBJECT
 public:
-    // Made by the login (createForm<TF_ImpressaoEtiquetas>(login)), with the login as owner.
-    explicit TF_ImpressaoEtiquetas(TF_ImpressaoEtiquetasLogin *login);
+    // Made by the login (createForm<TF_ImpressaoEtiquetas>(login, login)), with the login as
+    // owner: `login` is what the station reads of it, `parent` the login window.
+    TF_ImpressaoEtiquetas(LoginContext *login, QWidget *parent);
     ~TF_ImpressaoEtiquetas() override;
 
     // The station's global reference (set by the login while the window exists).
     static TF_ImpressaoEtiquetas *instance();
     static void setInstance(TF_ImpressaoEtiquetas *window);
 
-    TF_ImpressaoEtiquetasLogin *login() const { return m_login; }
+    // The login window behind the station, for the tests and tools that drive it (the
+    // station itself reads the login only through m_login).
+    template <class Login = TF_ImpressaoEtiquetasLogin>
+    Login *login() const { return qobject_cast<Login *>(parentWidget()); }
 
     // --- station_window.cpp: layout ------------------------------------------------------
     QToolButton *B_SaldoProducao = nullptr, *btnEtqPallet = nullptr, *btnCarregarGRF = nullptr,
@@ -488,7 +494,7 @@ private:
     void ligaBalanca(bool ligado);            // b_Liga on or off, with its handler
     QVariant processoAtual() const;           // the login's current process
 
-    TF_ImpressaoEtiquetasLogin *m_login;
+    LoginContext *m_login;
 };
 
 } // namespace station
