@@ -2,8 +2,9 @@
 // TF_ImpressaoEtiquetas ("Saída da Produção", F_ImpressaoEtiquetas): the production-output
 // station. One class over several source files, one per concern:
 //
-//   station_window.cpp  layout, creation, show-time setup, working state, command enabling,
+//   station_window.cpp  creation, show-time setup, working state, command enabling,
 //                       standard weight, print-date rules, lamp, closing
+//   station_panels.cpp  the panels' layout and the wiring of their handlers
 //   keyboard.cpp        the keyboard map (FormKeyDown)
 //   scale_reading.cpp   scale list, connections, reader, lamp source
 //   order.cpp           operation, production order and process
@@ -81,7 +82,7 @@ public:
     template <class Login = TF_ImpressaoEtiquetasLogin>
     Login *login() const { return qobject_cast<Login *>(parentWidget()); }
 
-    // --- station_window.cpp: layout ------------------------------------------------------
+    // --- station_panels.cpp: layout ------------------------------------------------------
     QToolButton *B_SaldoProducao = nullptr, *btnEtqPallet = nullptr, *btnCarregarGRF = nullptr,
                 *btnLerPreEtiqueta = nullptr;
     QFrame *PnlResumo = nullptr;
