@@ -3,7 +3,7 @@
 #
 # - precompiled headers: the Qt headers nearly every source includes are parsed once per
 #   library (station_core: Qt Core only, so the floor check still holds; station and the
-#   tests: Qt Widgets and Qt Test too). Sources keep their own includes.
+#   tests: Qt Widgets too; the tests share test_support's). Sources keep their own includes.
 # - unity build: the two libraries compile their sources in batches (STATION_UNITY_BUILD,
 #   on by default; -DSTATION_UNITY_BUILD=OFF compiles file by file, e.g. to check includes).
 #   Helpers in anonymous namespaces must therefore have names unique in their library.
@@ -24,7 +24,9 @@ set(STATION_WINDOW_PCH ${STATION_CORE_PCH}
   "<QApplication>" "<QCheckBox>" "<QComboBox>" "<QDialog>" "<QFrame>" "<QGridLayout>"
   "<QGroupBox>" "<QHBoxLayout>" "<QHeaderView>" "<QKeyEvent>" "<QLabel>" "<QLineEdit>"
   "<QPushButton>" "<QTableWidget>" "<QToolButton>" "<QVBoxLayout>" "<QWidget>")
-set(STATION_TEST_PCH ${STATION_WINDOW_PCH} "<QSignalSpy>" "<QTest>")
+# Not Qt Test: its headers read QT_TESTCASE_BUILDDIR, which differs from folder to folder, and a
+# header compiled with another value is not used.
+set(STATION_TEST_PCH ${STATION_WINDOW_PCH})
 
 if(STATION_FAST_LINKER)
   include(CheckLinkerFlag)
