@@ -12,15 +12,10 @@ namespace labels {
 QList<TLoteAbate> partesLoteAbate(const QList<TLoteAbate> &lista, int pecasPorEtiqueta, int etiqueta, int etiquetas)
 {
     QList<TLoteAbate> partes;
-    if (etiquetas <= 1) {
-        for (const TLoteAbate &l : lista)
-            partes.append(l);
-        return partes;
-    }
     const qint64 porEtiqueta = std::max(pecasPorEtiqueta, 1);
     const qint64 inicio = qint64(etiqueta - 1) * porEtiqueta;
     // The last label takes everything from its start on.
-    const qint64 fim = etiqueta >= etiquetas ? std::numeric_limits<qint64>::max() : inicio + porEtiqueta;
+    const qint64 fim = etiqueta >= etiquetas || etiquetas <= 1 ? std::numeric_limits<qint64>::max() : inicio + porEtiqueta;
     qint64 posicao = 0;
     for (const TLoteAbate &l : lista) {
         const qint64 pecas = l.quantidadePeca.isNull() ? 0 : l.quantidadePeca.toLongLong();

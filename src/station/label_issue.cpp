@@ -674,7 +674,7 @@ void TF_ImpressaoEtiquetas::AtualizaCarregarGrf()
     // Key 88 holds the current order; the button shows once its layouts need packages and is
     // hidden again by a line change.
     const qint64 ordem = ordemAtual();
-    if (labels::carregarGrfVisivel(QVariant(ordem), Q_GRF))
+    if (labels::carregarGrfVisivel(QVariant(double(ordem)), Q_GRF))
         mostraCarregarGrf(true);
 }
 

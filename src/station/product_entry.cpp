@@ -640,7 +640,8 @@ void TF_ImpressaoEtiquetas::Edit2Exit()
     codigoProtudoEtiquetaInterna.clear();
     coletorTeclas.clearInternalLabel();
     AtualizaCarregarGrf();
-    if (vIdTabelaPcP > 0 && cmbPrioridadeOP->currentIndex() < 0 && !Q_OrdemProducao.isEmpty()) {
+    // (only when this entry searched an order: an empty code found none)
+    if (entradaCompleta && vIdTabelaPcP > 0 && cmbPrioridadeOP->currentIndex() < 0 && !Q_OrdemProducao.isEmpty()) {
         selecionaOrdem(0);
         Atualiza_Tara();
         AtualizaPesoPadrao();

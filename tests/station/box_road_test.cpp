@@ -7,6 +7,7 @@
 
 #include "core/prompts.h"
 #include "core/settings.h"
+#include "forms/control_events.h"
 #include "forms/guard.h"
 #include "forms/search_dialog.h"
 #include "labels/label_job.h"
@@ -18,6 +19,7 @@
 #include "support/scripted_prompts.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -314,13 +316,14 @@ private slots:
                 QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
                 QVERIFY2(modal.allDone(), qPrintable(modal.report()));
             } else if (path == QLatin1String("label")) {
-                w->edtEtiqueta->setFocus();
+                press(w, Qt::Key_F7);
+                QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->edtEtiqueta));
                 QTest::keyClicks(w->edtEtiqueta, QStringLiteral("1003"));
                 QTest::keyClick(w->edtEtiqueta, Qt::Key_Return);
             } else {
                 guard(w, [&] { w->LocalizaProdutoEAN(QStringLiteral("7891000001233")); });
             }
-            QCOMPARE(w->Edit2->text(), QStringLiteral("123"));
+            QVERIFY2(w->Edit2->text() == QLatin1String("123"), qPrintable(m_prompts->texts().join('|')));
             QCOMPARE(w->Label5->text(), QStringLiteral("PICANHA BOVINA"));
             QVERIFY(!w->BitBtn3->isEnabled());
             QVERIFY(!w->Nova_Pesagem);
@@ -421,7 +424,7 @@ private slots:
             QVERIFY(carrinho >= 0);
             w->cmbRecipienteIndustrial->setCurrentIndex(carrinho);
             emit w->cmbRecipienteIndustrial->activated(carrinho);
-            w->edtVaras->setFocus();
+            focusControl(w->edtVaras);
             w->edtVaras->setValue(2);
             QTest::keyClick(w->edtVaras, Qt::Key_Return);
             QCOMPARE(w->vTaraTotalVara, 1.0);
@@ -496,12 +499,12 @@ private slots:
             press(w, Qt::Key_F1);
             typeProduct(w, QStringLiteral("123"));
             QVERIFY(w->pesagemAtiva);
-            const QString tara = w->lblTara->text();
+            // (the pieces field, left for the product field, has recomputed the tare already)
+            w->Edit2->setFocus();
             w->lblTara->setText(QStringLiteral("9.999"));
             typeProduct(w, QString());
             QVERIFY(!w->pesagemAtiva);
             QCOMPARE(w->lblTara->text(), QStringLiteral("9.999"));
-            Q_UNUSED(tara);
         });
     }
 
@@ -533,11 +536,12 @@ private slots:
             QVERIFY(!w->btnCarregarGRF->isVisibleTo(w));
             press(w, Qt::Key_F1);
             typeProduct(w, QStringLiteral("123"));
-            QVERIFY(w->btnCarregarGRF->isVisibleTo(w));
+            // The tool bar lays its buttons out when the events are served.
+            QTRY_VERIFY2(w->btnCarregarGRF->isVisibleTo(w), qPrintable(m_prompts->texts().join('|')));
             QVERIFY(!w->Q_GRF.isEmpty());
             QCOMPARE(w->Q_GRF.first().idTabelaPcp.toInt(), 1001);
             guard(w, [&] { w->DBLookupComboBox2CloseUp(); });
-            QVERIFY(!w->btnCarregarGRF->isVisibleTo(w));
+            QTRY_VERIFY(!w->btnCarregarGRF->isVisibleTo(w));
         });
     }
 
@@ -576,6 +580,9 @@ private slots:
             w->b_reabrirpallet->show();
             w->pnlParar->show();
             w->b_parar->show();
+            for (QAction *a : w->ToolBar2->actions())
+                if (w->ToolBar2->widgetForAction(a) == w->pnlParar)
+                    a->setVisible(true);
             w->pnlLoteAbate->setVisible(button == QLatin1String("b_confirmaLote"));
             w->b_confirmaLote->setEnabled(button == QLatin1String("b_confirmaLote"));
             w->setFocus();
