@@ -161,7 +161,7 @@ SELECT t.id_tabela_pcp,
          WHERE it.id_tabela_pcp = t.id_tabela_pcp
            AND ip.codigo_produto = :codigo_produto
            AND it.situacao <> 'C'
-           AND (CAST(:id_processo AS integer) = 0 OR it.id_processo = CAST(:id_processo AS integer))) i
+           AND (COALESCE(CAST(:id_processo AS integer), 0) = 0 OR it.id_processo = CAST(:id_processo AS integer))) i
     ON COALESCE(l.permite_selecionar_op, 0) = 1 OR i.ordem_item = 1
   JOIN vorda_ven.produto p ON p.sequencial_produto = i.sequencial_produto
   LEFT JOIN vorda_mat.material m ON m.codigo_material = p.codigo_material
