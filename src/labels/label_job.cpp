@@ -1,6 +1,7 @@
 // The label job: run, box numbers, checks, recording, undo, printing and the station's panels.
 
 #include "labels/label_job.h"
+#include "labels/per_piece_labels.h"
 
 #include "core/abort.h"
 #include "core/error.h"
@@ -574,6 +575,8 @@ bool TGeraEtiquetaTesteira::labelOne(int k)
     }
 
     validouEtq = true;
+    // One label per piece: the last one takes the weight the others left.
+    ajustaUltimaEtiquetaPorPeca(etiqueta, k);
     if (etiqueta.validaTesteira) {
         ValidaEtiqueta();
         if (etiqueta.etiquetaRetornoMateriaPrima) {
@@ -1025,8 +1028,13 @@ void TGeraEtiquetaTesteira::GravaLoteEntrada()
 void TGeraEtiquetaTesteira::GravaLoteAbate()
 {
     db::Connection &c = db::Connection::named(dataBaseNameThread);
+    // Labels of one weighing issued one per piece share its slaughter lots out piece by piece.
+    const QList<TLoteAbate> partes =
+        etiqueta.etiquetaRetornoMateriaPrima
+            ? partesLoteAbate(etiqueta.listaLoteAbate, etiqueta.qtdPC, etiqueta.iteracaoEtiquetas, etiqueta.qtdEtiquetas)
+            : QList<TLoteAbate>(etiqueta.listaLoteAbate);
     try {
-        for (const TLoteAbate &l : etiqueta.listaLoteAbate)
+        for (const TLoteAbate &l : partes)
             c.execPrepared(QStringLiteral(
                                "INSERT /*PRG# 4902*/ INTO VORDA_PCP.LOTE_ENTRADA_LOTE_ABATE "
                                "  (id_lote_entrada_lote_abate, id_lote_entrada, id_lote_abate, quantidade_peca) "

@@ -160,7 +160,8 @@ SELECT t.id_tabela_pcp,
           JOIN vorda_ven.produto ip ON ip.sequencial_produto = it.sequencial_produto
          WHERE it.id_tabela_pcp = t.id_tabela_pcp
            AND ip.codigo_produto = :codigo_produto
-           AND it.situacao <> 'C') i
+           AND it.situacao <> 'C'
+           AND (COALESCE(CAST(:id_processo AS integer), 0) = 0 OR it.id_processo = CAST(:id_processo AS integer))) i
     ON COALESCE(l.permite_selecionar_op, 0) = 1 OR i.ordem_item = 1
   JOIN vorda_ven.produto p ON p.sequencial_produto = i.sequencial_produto
   LEFT JOIN vorda_mat.material m ON m.codigo_material = p.codigo_material
@@ -171,7 +172,8 @@ SELECT t.id_tabela_pcp,
    AND t.data_programacao < CAST(LOCALTIMESTAMP(0) AS date) + 1
    AND COALESCE(pkg_linha_producao.visualizaopturno(t.id_tabela_pcp::numeric,
                                                    t.id_linha_producao::numeric, 'I'), 1) = 1
- ORDER BY t.prioridade, i.prioridade_producao, t.id_tabela_pcp, i.id_item_tabela_pcp)SQL");
+ ORDER BY CASE WHEN t.id_tabela_pcp = CAST(:id_tabela_pcp_padrao AS integer) THEN 0 ELSE 1 END,
+          t.prioridade, i.prioridade_producao, t.id_tabela_pcp, i.id_item_tabela_pcp)SQL");
 
 const QString Q_OrdemProducaoDefault = QStringLiteral(R"SQL(/*PRG# 4902*/
 SELECT lpad(t.id_tabela_pcp::text, 9, '0') AS id_tabela_pcp,

@@ -69,14 +69,16 @@ extern const QString Q_ValidaLote;
 // Product codes are bound as numbers (0 = any product where the statement allows it).
 
 // The order list (Q_OrdemProducao): the orders of key 9 of vorda.clausula_in that have a
-// programming date not after today and show in the current shift, by order priority; for
-// each, its items of the product that are not completed ('C'), by item priority: only the
-// first such item when the order's line has PERMITE_SELECIONAR_OP 0 (or null), all of them
-// with 1. Columns id_tabela_pcp, descricao (order id, " - ", description), operacao,
+// programming date not after today and show in the current shift, the order in force
+// (:id_tabela_pcp_padrao, the production day's order when there is one) first, then by order
+// priority; for each, its items of the product that are not completed ('C') and belong to the
+// station's process (:id_processo, 0 or null = any), by item priority: only the first such item when
+// the order's line has PERMITE_SELECIONAR_OP 0 (or null), all of them with 1. Columns id_tabela_pcp, descricao (order id, " - ", description), operacao,
 // id_item_tabela_pcp, situacao, codigo_produto, prioridade_producao, codigo_almoxarifado,
 // imprime_etiqueta_pallet, id_layout_etiqueta_pallet, quantidade_produzida_pallet,
 // unidade_produzida_pallet ("Cx" / "Kg"), enderecar_automaticamente, id_endereco_almoxarifado,
-// pallet_distinto, exige_etiqueta_interna. :codigo_produto.
+// pallet_distinto, exige_etiqueta_interna. :codigo_produto, :id_processo,
+// :id_tabela_pcp_padrao (0 or null = none).
 extern const QString Q_OrdemProducao;
 // The default orders (Q_OrdemProducaoDefault): orders programmed for the production day
 // (ordem 1) and every eligible order of the line (ordem 2), active order and item, under

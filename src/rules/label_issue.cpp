@@ -113,12 +113,17 @@ double taraPadrao(const EntradaPesos &e)
     return arredonda3(r + arredonda3(e.taraAgregada));
 }
 
+bool etiquetasPorPeca(bool produtoRetornoPorPeca, bool loteRetorno, double pecas)
+{
+    return produtoRetornoPorPeca && loteRetorno && int(std::trunc(pecas)) > 1;
+}
+
 PesosEtiqueta pesosEtiqueta(const EntradaPesos &e)
 {
     PesosEtiqueta p;
     const double tara = taraPadrao(e);
     const int n = int(std::trunc(e.pecas));
-    if (e.retornoPorPeca && e.loteRetorno && n > 1) {
+    if (etiquetasPorPeca(e.retornoPorPeca, e.loteRetorno, e.pecas)) {
         p.pesoLiquido = arredonda3(e.pesoGravar / n);
         p.pesoBruto = arredonda3((e.pesoGravar + e.taraAgregada) / n);
         p.tara = arredonda3(tara / n);
@@ -193,10 +198,14 @@ labels::TEtiqueta montaEtiqueta(const EntradaEtiqueta &e)
     t.imprimeTesteira = e.imprimeTesteira;
     t.pesoPadraoReal = e.pesoPadraoReal != 0 ? arredonda3(e.pesoPadraoReal) : 0;
     t.qtdEtiquetas = e.qtdEtiquetas;
+    // Labels per piece: one label for each piece, whatever count was asked for, so that the
+    // labels add up to the weighing.
+    if (etiquetasPorPeca(e.pesos.retornoPorPeca, e.pesos.loteRetorno, e.pesos.pecas))
+        t.qtdEtiquetas = int(std::trunc(e.pesos.pecas));
 
     // Weights.
     EntradaPesos pesos = e.pesos;
-    pesos.qtdEtiquetas = e.qtdEtiquetas;
+    pesos.qtdEtiquetas = t.qtdEtiquetas;
     const PesosEtiqueta p = pesosEtiqueta(pesos);
     t.pesoLiquido = p.pesoLiquido;
     t.pesoBruto = p.pesoBruto;

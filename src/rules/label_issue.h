@@ -88,6 +88,11 @@ struct PesosEtiqueta {
     double pesoRetornoMateriaPrima = 0;
     double qtdeEtiquetaRetorno = 0;
 };
+// One weighing becomes one label per piece exactly when the product returns raw material per
+// piece, the lot in force returns raw material and the weighing has more than one piece: the
+// number of labels and the split of the weights follow this one condition.
+bool etiquetasPorPeca(bool produtoRetornoPorPeca, bool loteRetorno, double pecas);
+
 // The default tare: R(R(R(R(p_tara) - R(trolley)) - R(hook)) - R(plastic)) + R(taraAgregada).
 double taraPadrao(const EntradaPesos &e);
 PesosEtiqueta pesosEtiqueta(const EntradaPesos &e);

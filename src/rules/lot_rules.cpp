@@ -67,9 +67,9 @@ LotNumber lotNumberOf(const QString &label22)
     return n;
 }
 
-bool reclassificaAfterLot(bool reclassifica, const QString &operacaoLote)
+bool reclassificaAfterLot(bool, const QString &operacaoLote)
 {
-    return reclassifica || operacaoLote == QLatin1String("RC");
+    return operacaoLote == QLatin1String("RC");
 }
 
 QString lotNotRegisteredMessage()

@@ -47,7 +47,8 @@ struct LotNumber {
     qint64 numero = 0;
 };
 LotNumber lotNumberOf(const QString &label22);
-// ValidaLote sets reclassifica when the lot's operation is exactly "RC" and never clears it.
+// The reclassification mark follows the lot in force: set exactly when the lot's operation is
+// "RC", cleared by any other lot (the previous mark never carries over to another lot).
 bool reclassificaAfterLot(bool reclassifica, const QString &operacaoLote);
 
 // "Lote não cadastrado nos lotes de produção ..." (no lot for the operation or the user)

@@ -51,6 +51,46 @@ int currentOrderRow(const QVector<qint64> &orderIds, qint64 previousOrder, bool 
     return 0;
 }
 
+int linhaOrdemAtual(const QVector<OrdemEscolhida> &linhas, qint64 ordemAnterior, bool listaHabilitada,
+                    const OrdemEscolhida &padrao)
+{
+    if (linhas.isEmpty())
+        return -1;
+    auto primeiraDa = [&](qint64 ordem) {
+        for (int i = 0; i < linhas.size(); ++i)
+            if (ordem != 0 && linhas.at(i).idTabelaPcp == ordem)
+                return i;
+        return -1;
+    };
+    if (listaHabilitada && primeiraDa(ordemAnterior) >= 0)
+        return primeiraDa(ordemAnterior);
+    const int exata = linhaOrdemEscolhida(linhas, padrao);
+    if (exata >= 0)
+        return exata;
+    if (primeiraDa(padrao.idTabelaPcp) >= 0)
+        return primeiraDa(padrao.idTabelaPcp);
+    return 0;
+}
+
+int linhaOrdemEscolhida(const QVector<OrdemEscolhida> &linhas, const OrdemEscolhida &escolhida)
+{
+    if (escolhida.idTabelaPcp == 0 || escolhida.idItemTabelaPcp == 0)
+        return -1;
+    for (int i = 0; i < linhas.size(); ++i)
+        if (linhas.at(i).idTabelaPcp == escolhida.idTabelaPcp && linhas.at(i).idItemTabelaPcp == escolhida.idItemTabelaPcp)
+            return i;
+    return -1;
+}
+
+QString mensagemOrdemEscolhidaInvalida(const QString &textoOrdem, const OrdemEscolhida &escolhida)
+{
+    const QString ordem = textoOrdem.trimmed().isEmpty() ? QString::number(escolhida.idTabelaPcp) : textoOrdem.trimmed();
+    return QStringLiteral("A Ordem de Produção escolhida (") + ordem
+           + QStringLiteral(") não está mais ativa para este produto!\rItem ")
+           + QString::number(escolhida.idItemTabelaPcp)
+           + QStringLiteral(" encerrado ou removido. Escolha a Ordem de Produção novamente.");
+}
+
 OrderLabelProduct orderLabelProduct(bool opLabel, const QVariant &possuiProcessoAgrupado)
 {
     // A null count reads as 0.

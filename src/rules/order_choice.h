@@ -31,6 +31,27 @@ bool orderListEnabled(const QVariant &permiteSelecionarOp);
 // -1 for an empty list.
 int currentOrderRow(const QVector<qint64> &orderIds, qint64 previousOrder, bool listEnabled);
 
+// An order and item of the order list, by their ids (0 = none).
+struct OrdemEscolhida {
+    qint64 idTabelaPcp = 0;
+    qint64 idItemTabelaPcp = 0;
+};
+
+// The row of the rebuilt order list that becomes current: the order the operator was on when
+// the list is enabled and that order is still listed; otherwise the order and item in force
+// (the production day's default order and its item), or that order's first row when its item
+// is not listed; otherwise the first row; -1 for an empty list.
+int linhaOrdemAtual(const QVector<OrdemEscolhida> &linhas, qint64 ordemAnterior, bool listaHabilitada,
+                    const OrdemEscolhida &padrao);
+
+// The row of the reopened order list that holds the order and item the operator chose, both
+// by their ids; -1 when that item is no longer listed (closed, removed, another process).
+int linhaOrdemEscolhida(const QVector<OrdemEscolhida> &linhas, const OrdemEscolhida &escolhida);
+
+// The print confirmation found the chosen order or item no longer valid (standard message,
+// size 18).
+QString mensagemOrdemEscolhidaInvalida(const QString &textoOrdem, const OrdemEscolhida &escolhida);
+
 // The product an order label asks for (edtEtiquetaExit, when the product field is enabled).
 enum class OrderLabelProduct {
     RowProduct,         // the first row's codigo_produto

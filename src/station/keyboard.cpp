@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -27,10 +28,12 @@ bool noAlt(const QKeyEvent *e)
     return !(e->modifiers() & Qt::AltModifier);
 }
 
-// A button's command runs even when the button is shown disabled (the command decides).
-void runCommand(TF_ImpressaoEtiquetas *w, void (TF_ImpressaoEtiquetas::*command)())
+// A key mapped to a button presses it: a disabled button's key does nothing (click() on a
+// disabled button is ignored), an enabled one runs the button's command.
+void pressiona(QAbstractButton *button)
 {
-    (w->*command)();
+    if (button && button->isEnabled())
+        button->click();
 }
 
 } // namespace
@@ -58,53 +61,48 @@ void TF_ImpressaoEtiquetas::executaTecla(QKeyEvent *e)
                                  || (focused && edtQtdPecasLote->isAncestorOf(focused));
     switch (e->key()) {
     case Qt::Key_F1:
-        if (B_Producao->isEnabled())
-            runCommand(this, &TF_ImpressaoEtiquetas::B_ProducaoClick);
+        pressiona(B_Producao);
         return;
     case Qt::Key_F2:
-        runCommand(this, &TF_ImpressaoEtiquetas::btnProdutoClick);
+        pressiona(btnProduto);
         return;
     case Qt::Key_F4:
         if (PnlPallet->isVisible() && b_pallet->isVisible())
-            runCommand(this, &TF_ImpressaoEtiquetas::b_palletClick);
+            pressiona(b_pallet);
         return;
     case Qt::Key_F5:
         if (b_confirmaLote->isVisible() && b_confirmaLote->isEnabled())
-            runCommand(this, &TF_ImpressaoEtiquetas::b_confirmaLoteClick);
+            pressiona(b_confirmaLote);
         else
-            runCommand(this, &TF_ImpressaoEtiquetas::BitBtn3Click);
+            pressiona(BitBtn3);
         return;
     case Qt::Key_F6:
-        if (onlyAlt(e)) {
-            if (B_Tara->isEnabled())
-                runCommand(this, &TF_ImpressaoEtiquetas::B_TaraClick);
-        } else if (noAlt(e) && PnlPallet->isVisible() && b_reabrirpallet->isVisible()) {
-            runCommand(this, &TF_ImpressaoEtiquetas::b_reabrirpalletClick);
-        }
+        if (onlyAlt(e))
+            pressiona(B_Tara);
+        else if (noAlt(e) && PnlPallet->isVisible() && b_reabrirpallet->isVisible())
+            pressiona(b_reabrirpallet);
         return;
     case Qt::Key_F7:
-        if (pnlEtiqueta->isVisible())
+        if (pnlEtiqueta->isVisible() && edtEtiqueta->isEnabled())
             edtEtiqueta->setFocus();
         return;
     case Qt::Key_F8:
-        runCommand(this, &TF_ImpressaoEtiquetas::B_UltimaEtiquetaClick);
+        pressiona(B_UltimaEtiqueta);
         return;
     case Qt::Key_F9:
         if (onlyAlt(e))
-            runCommand(this, &TF_ImpressaoEtiquetas::B_LoteClick);
+            pressiona(B_Lote);
         else if (noAlt(e))
-            runCommand(this, &TF_ImpressaoEtiquetas::btnLerPreEtiquetaClick);
+            pressiona(btnLerPreEtiqueta);
         return;
     case Qt::Key_F10:
-        runCommand(this, &TF_ImpressaoEtiquetas::B_SegundaViaClick);
+        pressiona(B_SegundaVia);
         return;
     case Qt::Key_F11:
-        if (onlyAlt(e)) {
-            if (b_EstornaUltimaEtiqueta->isEnabled())
-                runCommand(this, &TF_ImpressaoEtiquetas::b_EstornaUltimaEtiquetaClick);
-        } else if (noAlt(e)) {
-            runCommand(this, &TF_ImpressaoEtiquetas::B_EstornoClick);
-        }
+        if (onlyAlt(e))
+            pressiona(b_EstornaUltimaEtiqueta);
+        else if (noAlt(e))
+            pressiona(B_Estorno);
         return;
     case Qt::Key_F3:
         if (pnlLoteAbate->isVisible()) {
@@ -123,7 +121,7 @@ void TF_ImpressaoEtiquetas::executaTecla(QKeyEvent *e)
         return;
     case Qt::Key_F12:
         if (!lotFieldFocused && pnlParar->isVisible())
-            runCommand(this, &TF_ImpressaoEtiquetas::b_pararClick);
+            pressiona(b_parar);
         return;
     default:
         return;

@@ -16,9 +16,13 @@
 #include "station/label_job_window.h"
 #include "rules/entry_queries.h"
 #include "rules/label_issue.h"
+#include "rules/lot_rules.h"
+#include "rules/order_choice.h"
 #include "rules/station_queries.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QToolBar>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
@@ -116,29 +120,44 @@ bool TF_ImpressaoEtiquetas::recusaConfirmacao(const QString &mensagem, int taman
     return false;
 }
 
-void TF_ImpressaoEtiquetas::reabreProdutoConfirmacao()
+bool TF_ImpressaoEtiquetas::reabreProdutoConfirmacao()
 {
-    // Codes and ids are bound as numbers (empty: null).
-    auto numeroOuNulo = [](const QString &s) {
-        qint64 n = 0;
-        return txt::tryStrToInt(s, n) ? QVariant(n) : QVariant();
-    };
+    // The order and item the operator has chosen (the order list's row; without one, the
+    // order and item in force), read again by their ids: the box goes to that item or nowhere.
+    OrdemEscolhida escolhida;
+    escolhida.idTabelaPcp = ordemAtual() != 0 ? ordemAtual() : qMax<qint64>(vIdTabelaPcP, 0);
+    escolhida.idItemTabelaPcp = ordemAtual() != 0 ? itemOrdemAtual().toLongLong() : id_item_tabela_pcp_new.toLongLong();
+    const QString textoOrdem = cmbPrioridadeOP->currentText();
+    mensagemOrdemInvalida.clear();
     if (!Q_OrdemProducao.sqlText().trimmed().isEmpty()) {
-        Q_OrdemProducao.close();
-        Q_OrdemProducao.setParam(QStringLiteral("codigo_produto"), numeroOuNulo(codigo_produto_new));
-        Q_OrdemProducao.open();
-        if (!Q_OrdemProducao.isEmpty())
-            id_item_tabela_pcp_new = campo(Q_OrdemProducao, QStringLiteral("ID_ITEM_TABELA_PCP")).toString();
+        AbreOrdemProducao();
+        QVector<OrdemEscolhida> linhas;
+        for (int row = 0; row < Q_OrdemProducao.recordCount(); ++row)
+            linhas.append({Q_OrdemProducao.result().value(row, QStringLiteral("ID_TABELA_PCP")).toLongLong(),
+                           Q_OrdemProducao.result().value(row, QStringLiteral("ID_ITEM_TABELA_PCP")).toLongLong()});
+        const int row = linhaOrdemEscolhida(linhas, escolhida);
+        if (row < 0) {
+            // Closed, removed or no longer listed for the product: the confirmation refuses it
+            // (after its own checks of the order and item) and nothing is recorded.
+            mensagemOrdemInvalida = mensagemOrdemEscolhidaInvalida(textoOrdem, escolhida);
+            return false;
+        }
+        selecionaOrdem(row);
+        id_item_tabela_pcp_new = QString::number(linhas.at(row).idItemTabelaPcp);
+        escolhida = linhas.at(row);
     }
     if (!Q_DetalhesProduto.sqlText().trimmed().isEmpty()) {
-        const QVariant ordem = campo(Q_OrdemProducao, QStringLiteral("ID_TABELA_PCP"));
+        qint64 produto = 0;
         Q_DetalhesProduto.close();
-        Q_DetalhesProduto.setParam(QStringLiteral("ordem_producao"), ordem.isNull() ? QVariant(0) : ordem);
-        Q_DetalhesProduto.setParam(QStringLiteral("id_item_tabela_pcp"), numeroOuNulo(id_item_tabela_pcp_new));
-        Q_DetalhesProduto.setParam(QStringLiteral("codigo_produto"), numeroOuNulo(codigo_produto_new));
+        Q_DetalhesProduto.setParam(QStringLiteral("ordem_producao"), escolhida.idTabelaPcp);
+        Q_DetalhesProduto.setParam(QStringLiteral("id_item_tabela_pcp"),
+                                   escolhida.idItemTabelaPcp != 0 ? QVariant(escolhida.idItemTabelaPcp) : QVariant());
+        Q_DetalhesProduto.setParam(QStringLiteral("codigo_produto"),
+                                   txt::tryStrToInt(codigo_produto_new, produto) ? QVariant(produto) : QVariant());
         Q_DetalhesProduto.setParam(QStringLiteral("origem"), Origem);
         Q_DetalhesProduto.open();
     }
+    return true;
 }
 
 bool TF_ImpressaoEtiquetas::confirmaImpressao()
@@ -155,7 +174,7 @@ bool TF_ImpressaoEtiquetas::confirmaImpressao()
         return true;
     }
     // 3.1
-    reabreProdutoConfirmacao();
+    const bool ordemValida = reabreProdutoConfirmacao();
     // 3.2 Internal labels.
     if (inteiro(campo(Q_DetalhesProduto, QStringLiteral("EXIGE_ETIQUETA_INTERNA"))) == 1 && !etiquetasInternasLidas())
         return recusaConfirmacao(msg::EtiquetasInternas, 18);
@@ -176,6 +195,9 @@ bool TF_ImpressaoEtiquetas::confirmaImpressao()
     // 3.5
     if (vIdTabelaPcP <= 0)
         return recusaConfirmacao(msg::OrdemInvalida, 18);
+    // The order and item chosen are gone: the box is recorded on no other.
+    if (!ordemValida)
+        return recusaConfirmacao(mensagemOrdemInvalida, 18);
     // 3.6
     validou = true;
     BitBtn3->setEnabled(false);
@@ -240,8 +262,11 @@ bool TF_ImpressaoEtiquetas::confirmaImpressao()
         codigo_produto_old.clear();
         codigo_produto_new.clear();
         id_item_tabela_pcp_new.clear();
-        Checkbox_Data->setEnabled(true);
+        // Only a user who may change the print date gets its box back.
         Checkbox_Data->setChecked(false);
+        Checkbox_Data->setEnabled(permite_alterar_data_impressa
+                                  && !dataImpressaoTravada(letraLinha(), linha(QStringLiteral("PERMITE_ALT_DT_IMPRES_SD_PRD"))));
+        Checkbox_DataClick();
         lblPesoBruto->setText(kZero);
         lblTara->setText(kZero);
         lblPesoLiq->setText(kZero);
@@ -278,9 +303,21 @@ bool TF_ImpressaoEtiquetas::emiteConfirmacao()
         ImprimeEtiquetaPallet();
         habilitarPallet(1);
     }
-    // 4.
+    // 4. One label per piece only when the weights are split per piece too (the product's and
+    // the lot's flags); otherwise one label for the weighing.
     const bool retornoPorPeca = inteiro(campo(Q_DetalhesProduto, QStringLiteral("RETORNO_MP_ETIQUETA_POR_PECA"))) == 1;
-    ImprimeEtiqueta(retornoPorPeca && p_quantidade > 1 ? int(p_quantidade) : 1);
+    bool loteRetorno = false;
+    if (retornoPorPeca) {
+        if (Q_ParametroLote.sqlText().trimmed().isEmpty())
+            Q_ParametroLote.setSql(issue_sql::Q_ParametroLote);
+        Q_ParametroLote.close();
+        Q_ParametroLote.setParam(QStringLiteral("codigo_empresa"),
+                                 linha(QStringLiteral("CODIGO_EMPRESA")).isValid() ? empresaLinha() : EmpresaAtual());
+        Q_ParametroLote.setParam(QStringLiteral("numero_lote"), txt::strToFloatDef(Label22->text().trimmed(), 0));
+        Q_ParametroLote.open();
+        loteRetorno = inteiro(campo(Q_ParametroLote, QStringLiteral("RETORNO_MATERIA_PRIMA"))) == 1;
+    }
+    ImprimeEtiqueta(etiquetasPorPeca(retornoPorPeca, loteRetorno, p_quantidade) ? int(p_quantidade) : 1);
     // 5.
     if (!CheckBox2->isChecked() && !CheckBox5->isChecked()) {
         ligaBalanca(false);
@@ -454,7 +491,9 @@ QString TF_ImpressaoEtiquetas::ImprimeEtiqueta(int quantidade)
     e.codigoFabrica = linha(QStringLiteral("CODIGO_FABRICA")).toString();
     e.generica = generica != 0;
     e.utilizaRendimento = utiliza_rendimento.toInt() == 1;
-    e.origem = Origem;
+    // The line's process-type letter ("D" on a deboning line, not the station's "P"): the job's
+    // yield checks are for deboning lines.
+    e.origem = letra;
     e.operacao = Operacao;
     e.numeroLote = txt::strToFloatDef(Label22->text().trimmed(), 0);
     e.idioma = idioma;
@@ -480,10 +519,11 @@ QString TF_ImpressaoEtiquetas::ImprimeEtiqueta(int quantidade)
     e.idParametroLote = parametro_lote;
     e.idLinhaProducao = numero(linha(QStringLiteral("ID_LINHA_PRODUCAO")));
     e.codigoEmpresa = empresa;
-    // 9. Movement.
-    e.reclassifica = reclassifica;
+    // 9. Movement: the reclassification mark is that of the lot this box is recorded under.
     e.movimento.operacaoLote = Q_ParametroLote.isEmpty() ? operacao_lote
                                                           : campo(Q_ParametroLote, QStringLiteral("OPERACAO")).toString();
+    reclassifica = reclassificaAfterLot(reclassifica, e.movimento.operacaoLote);
+    e.reclassifica = reclassifica;
     e.movimento.especieMovimento = v_especieMovimento;
     e.movimento.especieReprocessamento = v_especieReprocessamento;
     e.movimento.especieReclassificacao = v_especieReclassificacao;
@@ -517,7 +557,17 @@ QString TF_ImpressaoEtiquetas::ImprimeEtiqueta(int quantidade)
         e.processosIrmaos = inteiro(campo(q, QStringLiteral("POSSUI_PROCESSO_IRMAO")));
         edtEtiqueta->clear();
     }
-    // 15. Containers and rods (the container panel comes with product entry).
+    // 15. Containers and rods (the container panel comes with product entry): the box records
+    // what its tare holds, and the next box of the product is offered the same.
+    if (pnlTaraRecipienteIndustrial && pnlTaraRecipienteIndustrial->isVisibleTo(this)) {
+        const int recipiente = cmbRecipienteIndustrial->currentIndex();
+        if (Q_RecipienteIndustrial.isActive() && recipiente >= 0 && recipiente < Q_RecipienteIndustrial.recordCount()) {
+            e.idRecipienteIndustrial =
+                numero(Q_RecipienteIndustrial.result().value(recipiente, QStringLiteral("ID_RECIPIENTE_INDUSTRIAL")));
+            e.pesoRecipiente = numero(Q_RecipienteIndustrial.result().value(recipiente, QStringLiteral("PESO")));
+        }
+        e.qtdeVara = edtVaras->value();
+    }
     e.taraTotalVara = vTaraTotalVara;
     // 16. Origin of the raw material.
     if (inteiro(linha(QStringLiteral("OBRIGA_ORDEM_RECEBIMENTO_OP"))) == 1) {
@@ -611,6 +661,23 @@ void TF_ImpressaoEtiquetas::EnviaComandoLeituraBalanca()
 void TF_ImpressaoEtiquetas::btnCarregarGRFClick()
 {
     station::btnCarregarGRFClick(this, Q_GRF);
+}
+
+void TF_ImpressaoEtiquetas::AtualizaCarregarGrf()
+{
+    // Key 88 holds the current order; the button shows once its layouts need packages and is
+    // hidden again by a line change.
+    const qint64 ordem = ordemAtual();
+    if (labels::carregarGrfVisivel(QVariant(double(ordem)), Q_GRF))
+        mostraCarregarGrf(true);
+}
+
+void TF_ImpressaoEtiquetas::mostraCarregarGrf(bool visivel)
+{
+    // A tool-bar button shows and hides with its action.
+    for (QAction *a : ToolBar1->actions())
+        if (ToolBar1->widgetForAction(a) == btnCarregarGRF)
+            a->setVisible(visivel);
 }
 
 } // namespace station

@@ -80,6 +80,7 @@ void TF_ImpressaoEtiquetas::BuscaLote()
         ValidaLote();
     } else {
         Label22->clear();
+        reclassifica = false;   // no lot in force, no reclassification
         mensagemEstacao(lotNotRegisteredMessage(), 13);
     }
 }

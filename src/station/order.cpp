@@ -192,6 +192,7 @@ void TF_ImpressaoEtiquetas::DBLookupComboBox2CloseUp()
     pintaCampo(edtEtiqueta, false);
     if (pnlProcesso->isVisible())
         atualizarGridProdutosProcessos();
+    mostraCarregarGrf(false);
     AtualizaBotaoPreEtiqueta();
 }
 
@@ -327,6 +328,9 @@ void TF_ImpressaoEtiquetas::AbreOrdemProducao()
     bool ok = false;
     const qint64 produto = codigo_produto_new.trimmed().toLongLong(&ok);
     Q_OrdemProducao.setParam(QStringLiteral("codigo_produto"), ok ? produto : 0);
+    // Only the station's process's items; the order in force (the production day's) first.
+    Q_OrdemProducao.setParam(QStringLiteral("id_processo"), processoDaEstacao());
+    Q_OrdemProducao.setParam(QStringLiteral("id_tabela_pcp_padrao"), qMax<qint64>(vIdTabelaPcP, 0));
     Q_OrdemProducao.open();
     const QSignalBlocker block(cmbPrioridadeOP);
     cmbPrioridadeOP->clear();
@@ -336,6 +340,11 @@ void TF_ImpressaoEtiquetas::AbreOrdemProducao()
     cmbPrioridadeOP->setCurrentIndex(-1);
     Q_OrdemProducao.first();
     Q_OrdemProducaoAfterScroll();
+}
+
+qint64 TF_ImpressaoEtiquetas::processoDaEstacao() const
+{
+    return pnlProcesso->isVisible() && m_login ? m_login->processo(QStringLiteral("ID_PROCESSO")).toLongLong() : 0;
 }
 
 qint64 TF_ImpressaoEtiquetas::ordemAtual() const
@@ -410,7 +419,8 @@ void TF_ImpressaoEtiquetas::LocalizaOrdemProducao(const QString &codigo_produto)
     vIdTabelaPcP = -1;
     bool ok = false;
     const qint64 produto = codigo_produto.trimmed().toLongLong(&ok);
-    const qint64 idProcesso = pnlProcesso->isVisible() && m_login ? m_login->processo(QStringLiteral("ID_PROCESSO")).toLongLong() : 0;
+    const qint64 idProcesso = processoDaEstacao();
+    vIdItemTabelaPcpPadrao = 0;
     // 2.
     if (Q_OrdemProducaoDefault.sqlText().isEmpty())
         Q_OrdemProducaoDefault.setSql(entry_sql::Q_OrdemProducaoDefault);
@@ -434,6 +444,7 @@ void TF_ImpressaoEtiquetas::LocalizaOrdemProducao(const QString &codigo_produto)
     auto lePrimeira = [this](const db::Query &q) {
         generica = q.field(QStringLiteral("generica")).toInt();
         vIdTabelaPcP = q.field(QStringLiteral("id_tabela_pcp")).toLongLong();
+        vIdItemTabelaPcpPadrao = q.field(QStringLiteral("id_item_tabela_pcp")).toLongLong();
         data_etiqueta_informada_op = !q.field(QStringLiteral("data_etiqueta")).isNull();
     };
     Q_Prioridade_OP.close();
@@ -469,13 +480,16 @@ void TF_ImpressaoEtiquetas::LocalizaOrdemProducao(const QString &codigo_produto)
             InsereClausulaIn(9, double(id));
         }
         AbreOrdemProducao();
-        id_item_tabela_pcp_new = Q_OrdemProducao.isEmpty()
-                                     ? QString()
-                                     : Q_OrdemProducao.result().value(0, QStringLiteral("id_item_tabela_pcp")).toString();
-        QVector<qint64> ids;
+        // The production day's order and its item of this process, unless the operator
+        // stays on an order of his choice.
+        QVector<OrdemEscolhida> linhas;
         for (int row = 0; row < Q_OrdemProducao.recordCount(); ++row)
-            ids << Q_OrdemProducao.result().value(row, QStringLiteral("id_tabela_pcp")).toLongLong();
-        selecionaOrdem(currentOrderRow(ids, ordemAnterior, cmbPrioridadeOP->isEnabled()));
+            linhas.append({Q_OrdemProducao.result().value(row, QStringLiteral("id_tabela_pcp")).toLongLong(),
+                           Q_OrdemProducao.result().value(row, QStringLiteral("id_item_tabela_pcp")).toLongLong()});
+        const int atual = linhaOrdemAtual(linhas, ordemAnterior, cmbPrioridadeOP->isEnabled(),
+                                          {qMax<qint64>(vIdTabelaPcP, 0), vIdItemTabelaPcpPadrao});
+        id_item_tabela_pcp_new = atual < 0 ? QString() : QString::number(linhas.at(atual).idItemTabelaPcp);
+        selecionaOrdem(atual);
     }
     // 6.
     v_imprime_data_abate_reprocesso = false;

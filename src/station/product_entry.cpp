@@ -130,7 +130,10 @@ void TF_ImpressaoEtiquetas::criaControlesEntrada()
     // Wiring.
     onEnter(Edit2, [this] { Edit2Enter(); });
     onExit(Edit2, [this] { Edit2Exit(); });
-    connect(Edit2, &QLineEdit::textEdited, this, guarded(this, [this] { Edit2Change(); }));
+    // Every change of the product field, typed or put in by a reader, the search, an order label
+    // or the order search, runs the change rules; a typed change also times the bar-code read.
+    connect(Edit2, &QLineEdit::textChanged, this, guarded(this, [this] { Edit2Change(); }));
+    connect(Edit2, &QLineEdit::textEdited, this, guarded(this, [this] { iniciaLeituraCodigoBarras(); }));
     new KeyFilter(Edit2, [this](QKeyEvent *e) { return Edit2KeyDown(e); },
                   [this](QKeyEvent *e) { return Edit2KeyPress(e); });
     connect(TimerLeitorUSB, &QTimer::timeout, this, guarded(this, [this] { TimerLeitorUSBTimer(); }));
@@ -237,6 +240,14 @@ void TF_ImpressaoEtiquetas::Edit2Enter()
 
 void TF_ImpressaoEtiquetas::Edit2Change()
 {
+    // A change made by the rules themselves does not run them again.
+    if (emEdit2Change)
+        return;
+    emEdit2Change = true;
+    const struct Fim {
+        bool &flag;
+        ~Fim() { flag = false; }
+    } fim{emEdit2Change};
     pesagemAtiva = false;
     cbDataFixa->setChecked(false);
     if (parametroPeriferico.trocarProdBalancaZerada == 1) {
@@ -246,7 +257,13 @@ void TF_ImpressaoEtiquetas::Edit2Change()
     }
     if (portaBalancaAberta())
         LimpaBufferBalanca();
-    if (ProdutoSomenteCodigoBarras())
+}
+
+void TF_ImpressaoEtiquetas::iniciaLeituraCodigoBarras()
+{
+    // The read window runs from the first key of a code: later keys never extend it, so a
+    // complete read must arrive within it (a running timer is left as it is).
+    if (ProdutoSomenteCodigoBarras() && !TimerLeitorUSB->isActive())
         TimerLeitorUSB->start();
 }
 
@@ -315,7 +332,6 @@ void TF_ImpressaoEtiquetas::TimerLeitorUSBTimer()
         codigo_produto_old.clear();
         codigoEAN13LidoOld.clear();
         coletorTeclas.clearEan13();
-        const QSignalBlocker block(Edit2);
         Edit2->clear();
     }
     TimerLeitorUSB->stop();
@@ -332,20 +348,14 @@ void TF_ImpressaoEtiquetas::LocalizaProdutoEAN(const QString &codigo)
     if (produto) {
         if (Edit2->text().isEmpty())
             codigoEAN13LidoOld.clear();
-        {
-            const QSignalBlocker block(Edit2);
-            Edit2->setText(QString::number(*produto));
-        }
+        Edit2->setText(QString::number(*produto));
         if (leitura.code != codigoEAN13LidoOld)
             codigoEAN13LidoOld.clear();
         codigoEAN13Lido = leitura.code;
         Edit2Exit();
         codigoEAN13LidoOld = leitura.code;
     } else {
-        {
-            const QSignalBlocker block(Edit2);
-            Edit2->clear();
-        }
+        Edit2->clear();
         Desliga();
         mensagemEstacao(leitura.ok ? ean13NotFoundMessage() : leitura.message, leitura.fontSize);
         Label22->clear();
@@ -384,10 +394,7 @@ void TF_ImpressaoEtiquetas::SpeedButton1Click()
                                            1, 2, 3, pgWordSearch, QStringLiteral("Prioridade Produção"));
     if (codigo.isNull() || codigo.toString().isEmpty())
         return;
-    {
-        const QSignalBlocker block(Edit2);
-        Edit2->setText(codigo.toString());
-    }
+    Edit2->setText(codigo.toString());
     TimerLeitorUSB->stop();
     Edit2Exit();
 }
@@ -418,10 +425,7 @@ void TF_ImpressaoEtiquetas::Edit2Exit()
         if (!ok || n <= 0) {
             Desliga();
             mensagemEstacao(QStringLiteral("Produto não localizado. Verifique o código informado."), 15);
-            {
-                const QSignalBlocker block(Edit2);
-                Edit2->clear();
-            }
+            Edit2->clear();
             reiniciaEntrada(true);
             Abort();
         }
@@ -609,34 +613,10 @@ void TF_ImpressaoEtiquetas::Edit2Exit()
         }
         entradaCompleta = true;
     }
-    // 13.
-    Atualiza_Tara();
-    AtualizaPesoPadrao();
-    utilizaControlePC = false;
-    DataProducaoDataAbate = false;
-    if (produtoCarregado() && Q_DetalhesProduto.field(QStringLiteral("operacao")).toString() == QLatin1String("P")) {
-        guard(this, [this] {
-            db::Query d;
-            d.setSql(entry_sql::DestinoAbateProduto);
-            d.setParam(QStringLiteral("id_ordem_venda"), Q_DetalhesProduto.field(QStringLiteral("id_ordem_venda")));
-            d.open();
-            if (!d.isEmpty()) {
-                utilizaControlePC = d.field(QStringLiteral("utiliza_controle_peca")).toInt() == 1
-                                    && linha(QStringLiteral("DESATIVAR_CONTROLE_PC_PRODUZ")).toInt() == 0;
-                DataProducaoDataAbate = d.field(QStringLiteral("data_producao_data_abate")).toInt() == 1;
-            }
-        });
-    }
+    // 13. (an empty code goes straight to step 14: the previous product's tare and weighing
+    // stay as they are)
     if (entradaCompleta)
-        AjustaDataImpressao();
-    const bool semArquivo = !m_login || m_login->arquivoBalanca().isEmpty();
-    if (entradaCompleta && leituraEtiquetaPorcionado && codigoPorcionado) {
-        ndtPesoPadraoExit();
-        if (CheckBox2->isChecked())
-            BitBtn3Click();
-    }
-    if (semArquivo)
-        pesagemAtiva = true;
+        entradaConcluida(leituraEtiquetaPorcionado && codigoPorcionado);
     // 14.
     if (!Edit2->text().isEmpty() && produtoCarregado()
         && Q_DetalhesProduto.field(QStringLiteral("lote_abate_etiqueta")).toInt() == 1 && pnlLoteAbate->isVisible()) {
@@ -658,12 +638,46 @@ void TF_ImpressaoEtiquetas::Edit2Exit()
     // 16.
     codigoProtudoEtiquetaInterna.clear();
     coletorTeclas.clearInternalLabel();
-    if (vIdTabelaPcP > 0 && cmbPrioridadeOP->currentIndex() < 0 && !Q_OrdemProducao.isEmpty()) {
+    AtualizaCarregarGrf();
+    // (only when this entry searched an order: an empty code found none)
+    if (entradaCompleta && vIdTabelaPcP > 0 && cmbPrioridadeOP->currentIndex() < 0 && !Q_OrdemProducao.isEmpty()) {
         selecionaOrdem(0);
         Atualiza_Tara();
         AtualizaPesoPadrao();
     }
     AtualizaBotaoPreEtiqueta();
+}
+
+// Step 13 of product entry: the tare, the standard weight, the piece traceability and print
+// date of the product taken up, and weighing switched on.
+void TF_ImpressaoEtiquetas::entradaConcluida(bool porcionado)
+{
+    Atualiza_Tara();
+    AtualizaPesoPadrao();
+    utilizaControlePC = false;
+    DataProducaoDataAbate = false;
+    if (produtoCarregado() && Q_DetalhesProduto.field(QStringLiteral("operacao")).toString() == QLatin1String("P")) {
+        guard(this, [this] {
+            db::Query d;
+            d.setSql(entry_sql::DestinoAbateProduto);
+            d.setParam(QStringLiteral("id_ordem_venda"), Q_DetalhesProduto.field(QStringLiteral("id_ordem_venda")));
+            d.open();
+            if (!d.isEmpty()) {
+                utilizaControlePC = d.field(QStringLiteral("utiliza_controle_peca")).toInt() == 1
+                                    && linha(QStringLiteral("DESATIVAR_CONTROLE_PC_PRODUZ")).toInt() == 0;
+                DataProducaoDataAbate = d.field(QStringLiteral("data_producao_data_abate")).toInt() == 1;
+            }
+        });
+    }
+    AjustaDataImpressao();
+    const bool semArquivo = !m_login || m_login->arquivoBalanca().isEmpty();
+    if (porcionado) {
+        ndtPesoPadraoExit();
+        if (CheckBox2->isChecked())
+            BitBtn3Click();
+    }
+    if (semArquivo)
+        pesagemAtiva = true;
 }
 
 // --- piece count ----------------------------------------------------------------------------

@@ -308,6 +308,9 @@ public:
     db::Query Q_Prioridade_OP;
     // The order in force (LocalizaOrdemProducao); 0 or less: none.
     qint64 vIdTabelaPcP = 0;
+    qint64 vIdItemTabelaPcpPadrao = 0;   // the item of that order the search found
+    // The current process when the process panel shows, else 0 (the order queries' :id_processo).
+    qint64 processoDaEstacao() const;
     bool v_imprime_data_abate_reprocesso = false;
     QString linhaOrdemAtualizada;   // the line text for which the order list was last rebuilt
 
@@ -333,6 +336,9 @@ public:
     void PreparaTaraRecipiente();
     void Edit2Enter();
     void Edit2Change();
+    bool emEdit2Change = false;               // Edit2Change is running (re-entry guard)
+    void iniciaLeituraCodigoBarras();         // a typed change starts the bar-code read window
+    void entradaConcluida(bool porcionado);   // step 13 of product entry
     bool Edit2KeyDown(QKeyEvent *event);
     bool Edit2KeyPress(QKeyEvent *event);
     void Edit2Exit();
@@ -365,6 +371,9 @@ public:
     void BitBtn3Click();
     void BitBtn31Click(bool pacoteBalanca = false);
     void btnCarregarGRFClick();
+    // Q_GRF reopened for the current order; "&Carregar GRF" shown when its layouts need packages.
+    void AtualizaCarregarGrf();
+    void mostraCarregarGrf(bool visivel);
     // Builds and submits one label request for `quantidade` labels (the print confirmation and
     // the quantity window's "&Imprimir"); the box number of the first label.
     QString ImprimeEtiqueta(int quantidade);
@@ -491,7 +500,8 @@ private:
     void imprimeMultiplasEtiquetas(bool serial, bool arquivoBalanca);
     void finalizaConfirmacao();               // the common ending
     bool recusaConfirmacao(const QString &mensagem, int tamanhoFonte);
-    void reabreProdutoConfirmacao();
+    bool reabreProdutoConfirmacao();          // false: the chosen order or item is gone
+    QString mensagemOrdemInvalida;            // why, for the refusal
     void ligaBalanca(bool ligado);            // b_Liga on or off, with its handler
     QVariant processoAtual() const;           // the login's current process
 

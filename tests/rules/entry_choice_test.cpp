@@ -290,7 +290,7 @@ void EntryChoiceTest::automaticLotSource()
     // "RC" sets reclassification; no other operation clears it.
     QVERIFY(reclassificaAfterLot(false, QStringLiteral("RC")));
     QVERIFY(!reclassificaAfterLot(false, QStringLiteral("rc")));
-    QVERIFY(reclassificaAfterLot(true, QStringLiteral("PR")));
+    QVERIFY(!reclassificaAfterLot(true, QStringLiteral("PR")));   // another lot clears the mark
     QCOMPARE(invalidLotMessage(), QStringLiteral("Lote inválido!"));
 }
 

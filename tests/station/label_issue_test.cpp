@@ -41,7 +41,8 @@ const QString kPassword = QStringLiteral("balanca5");
 // The product entry's queries as this test needs them: the order item of the product, and
 // the product details for the order, item, product code and origin.
 const QString kOrdemProducao = QStringLiteral(
-    "SELECT I.ID_TABELA_PCP, I.ID_ITEM_TABELA_PCP, I.SITUACAO, I.IMPRIME_ETIQUETA_PALLET "
+    "SELECT I.ID_TABELA_PCP, I.ID_TABELA_PCP || ' - OP' AS DESCRICAO, I.ID_ITEM_TABELA_PCP, I.SITUACAO, "
+    "       I.IMPRIME_ETIQUETA_PALLET "
     "  FROM VORDA_PCP.ITEM_TABELA_PCP I JOIN VORDA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO "
     " WHERE P.CODIGO_PRODUTO = :codigo_produto AND I.SITUACAO <> 'C' ORDER BY I.PRIORIDADE_PRODUCAO");
 const QString kDetalhesProduto = QStringLiteral(
@@ -118,7 +119,8 @@ class LabelIssueTest : public QObject {
         w->Q_DetalhesProduto.setSql(kDetalhesProduto);
         w->Edit2->setText(QStringLiteral("1001"));
         w->codigo_produto_new = w->codigo_produto_old = QStringLiteral("1001");
-        w->id_item_tabela_pcp_new = w->id_item_tabela_pcp_old = QStringLiteral("42");
+        w->id_item_tabela_pcp_new = w->id_item_tabela_pcp_old =
+            w->letraLinha() == QLatin1String("T") ? QStringLiteral("43") : QStringLiteral("42");
         w->vIdTabelaPcP = w->letraLinha() == QLatin1String("T") ? 1002 : 1001;
         w->AdrockSpinEdit1->setValue(5);
         w->Label22->setText(w->letraLinha() == QLatin1String("T") ? QString() : QStringLiteral("1"));
