@@ -2,8 +2,9 @@
 # developer's machine; three things keep that short without changing what is built:
 #
 # - precompiled headers: the Qt headers nearly every source includes are parsed once per
-#   library (station_core: Qt Core only, so the floor check still holds; station and the
-#   tests: Qt Widgets too; the tests share test_support's). Sources keep their own includes.
+#   library (station_core: Qt Core only, so the floor check still holds; station: Qt Widgets
+#   too). Sources keep their own includes. The tests have none: Qt Test defines
+#   QT_TESTCASE_BUILDDIR per folder, and GCC refuses a header built with another value.
 # - unity build: the two libraries compile their sources in batches (STATION_UNITY_BUILD,
 #   on by default; -DSTATION_UNITY_BUILD=OFF compiles file by file, e.g. to check includes).
 #   Helpers in anonymous namespaces must therefore have names unique in their library.
@@ -24,9 +25,6 @@ set(STATION_WINDOW_PCH ${STATION_CORE_PCH}
   "<QApplication>" "<QCheckBox>" "<QComboBox>" "<QDialog>" "<QFrame>" "<QGridLayout>"
   "<QGroupBox>" "<QHBoxLayout>" "<QHeaderView>" "<QKeyEvent>" "<QLabel>" "<QLineEdit>"
   "<QPushButton>" "<QTableWidget>" "<QToolButton>" "<QVBoxLayout>" "<QWidget>")
-# Not Qt Test: its headers read QT_TESTCASE_BUILDDIR, which differs from folder to folder, and a
-# header compiled with another value is not used.
-set(STATION_TEST_PCH ${STATION_WINDOW_PCH})
 
 if(STATION_FAST_LINKER)
   include(CheckLinkerFlag)
