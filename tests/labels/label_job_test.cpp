@@ -921,7 +921,7 @@ private slots:
     void undoIsRetriedOnAFreshConnection()
     {
         m_db->exec("CREATE SEQUENCE public.falhas_desfazer; "
-                   "CREATE TABLE public.sessoes (o text, pid integer); "
+                   "CREATE TABLE public.sessoes (o text, pid integer); GRANT SELECT ON public.sessoes TO vorda_user; "
                    "CREATE FUNCTION public.falha_uma_vez() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER AS $$ BEGIN "
                    "  IF nextval('public.falhas_desfazer') = 1 THEN RAISE EXCEPTION 'caixa presa'; END IF; "
                    "  INSERT INTO public.sessoes VALUES ('apaga', pg_backend_pid()); RETURN OLD; END $$; "

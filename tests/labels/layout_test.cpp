@@ -149,10 +149,21 @@ private slots:
 
         RecordingSteps steps;
         LayoutPrinter printer(QStringLiteral("Data_Base"), v, steps);
-        QVERIFY(printer.ImprimeLayout(false));
-        QVERIFY2(steps.messages.isEmpty(), qPrintable(steps.messages.join('\n')));
-        QVERIFY(steps.undone.isEmpty());
-        QVERIFY(printer.etiquetaImpressa);
+        QCOMPARE(readAll(port()), QByteArray("<none>"));
+        if (printed == "<none>") {
+            // Only empty lines: nothing would reach the printer, so the label fails and its
+            // box is undone.
+            const QString m = mensagemEtiquetaVazia(10);
+            QVERIFY(!printer.ImprimeLayout(false));
+            QCOMPARE(steps.messages, QStringList{m});
+            QCOMPARE(steps.undone, QStringList{"02-" + m});
+            QVERIFY(!printer.etiquetaImpressa);
+        } else {
+            QVERIFY(printer.ImprimeLayout(false));
+            QVERIFY2(steps.messages.isEmpty(), qPrintable(steps.messages.join('\n')));
+            QVERIFY(steps.undone.isEmpty());
+            QVERIFY(printer.etiquetaImpressa);
+        }
         QCOMPARE(readAll(port()), printed);
         QVERIFY(printFolderEmpty());
         QVERIFY(usageRecorded(10));
