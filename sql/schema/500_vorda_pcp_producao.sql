@@ -172,6 +172,31 @@ END $$;
 CREATE TRIGGER lote_entrada_registra_exclusao AFTER DELETE ON vorda_pcp.lote_entrada
   FOR EACH ROW EXECUTE FUNCTION vorda_pcp.lote_entrada_registra_exclusao();
 
+-- Boxes left recorded without a label: the label was not printed, and undoing the box failed
+-- again on a fresh connection (a locked box row, a lost server). The station told the
+-- operator the box number; the supervisor reverses the box and marks the row resolved.
+CREATE TABLE vorda_pcp.lote_entrada_sem_etiqueta (
+  id_lote_entrada_sem_etiqueta bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+  id_lote_entrada     integer NOT NULL,          -- no key: the box is reversed (deleted) later
+  numero_caixa        varchar(30) NOT NULL,
+  motivo              varchar(4000),             -- why the label was not printed
+  erro                varchar(4000),             -- why the box could not be undone
+  nome_terminal       varchar(64),
+  usuario             varchar(128) NOT NULL DEFAULT upper(session_user),
+  data_registro       timestamp(0) NOT NULL DEFAULT LOCALTIMESTAMP(0),
+  data_resolucao      timestamp(0),              -- set by the supervisor once the box is dealt with
+  usuario_resolucao   varchar(128)
+);
+CREATE INDEX lote_entrada_sem_etiqueta_caixa_ix ON vorda_pcp.lote_entrada_sem_etiqueta (numero_caixa);
+
+-- What the supervisor still has to reverse: unresolved boxes without a label that still exist.
+CREATE VIEW vorda_pcp.caixa_sem_etiqueta_pendente AS
+SELECT s.id_lote_entrada_sem_etiqueta, s.id_lote_entrada, s.numero_caixa, s.motivo, s.erro,
+       s.nome_terminal, s.usuario, s.data_registro, l.sequencial_produto, l.peso, l.id_tabela_pcp
+  FROM vorda_pcp.lote_entrada_sem_etiqueta s
+  JOIN vorda_pcp.lote_entrada l ON l.id_lote_entrada = s.id_lote_entrada
+ WHERE s.data_resolucao IS NULL;
+
 -- Slaughter-lot shares of a box (one row per box and lot).
 CREATE TABLE vorda_pcp.lote_entrada_lote_abate (
   id_lote_entrada_lote_abate integer PRIMARY KEY,  -- from vorda_pcp.sq_lote_entrada_lote_abate
@@ -228,11 +253,18 @@ CREATE TABLE vorda_pcp.producao_automatica (
   string_plc             varchar(200),
   mensagem_erro          varchar(4000),
   id_tabela_pcp          integer REFERENCES vorda_pcp.tabela_pcp,
-  origem_automatica      numeric(1) DEFAULT 0
+  origem_automatica      numeric(1) DEFAULT 0,
+  -- One reading of a pre-label may issue several labels (a multi-label job): every box gets
+  -- its row; the first row of the reading (null here) is its main row, the others name it.
+  id_producao_automatica_principal integer REFERENCES vorda_pcp.producao_automatica
 );
--- A pre-label produces at most one box at a time.
+-- A pre-label is used by one reading at a time: one main row with a box per pre-label; the
+-- further boxes of that reading hang on its main row.
 CREATE UNIQUE INDEX producao_automatica_pre_etiqueta_uk
-  ON vorda_pcp.producao_automatica (id_pre_etiqueta) WHERE id_lote_entrada IS NOT NULL;
+  ON vorda_pcp.producao_automatica (id_pre_etiqueta)
+  WHERE id_lote_entrada IS NOT NULL AND id_producao_automatica_principal IS NULL;
+CREATE INDEX producao_automatica_pre_etiqueta_ix ON vorda_pcp.producao_automatica (id_pre_etiqueta);
+CREATE INDEX producao_automatica_principal_ix ON vorda_pcp.producao_automatica (id_producao_automatica_principal);
 CREATE INDEX producao_automatica_lote_entrada_ix ON vorda_pcp.producao_automatica (id_lote_entrada);
 
 -- Shelves (SEQUENCIAL_PRODUTO null: general shelf) and their slots; a slot holds at most one

@@ -34,6 +34,8 @@ GRANT SELECT ON public.dual, public.all_users TO vorda_user;
 -- Audit records of deleted boxes: written only by their trigger.
 REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON vorda_pcp.lote_entrada_exclusao FROM vorda_user;
 GRANT SELECT ON vorda_pcp.lote_entrada_exclusao TO vorda_user;
+-- Boxes left without a label: recorded by the station, resolved by the supervisor, kept.
+REVOKE DELETE, TRUNCATE ON vorda_pcp.lote_entrada_sem_etiqueta FROM vorda_user;
 -- Constraint wording is maintained by administrators.
 REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON vorda.mensagem_restricao FROM vorda_user;
 -- Session housekeeping runs only from the per-session tables' triggers.

@@ -22,6 +22,10 @@
 //   printer/write_timeout_ms  how long a printer device or print queue may keep a label
 //                         waiting (default 10000)
 //   labels/confirmation_ms    the label job's confirmation flash per label (default 800)
+//   labels/bookkeeping_lock_timeout_ms  how long recording a layout's use may wait for its
+//                         locked row before it is given up (default 500)
+//   labels/undo_lock_timeout_ms  how long undoing an unprinted box may wait for a lock on it,
+//                         per attempt (default 3000)
 //   paths/temp            the station's private temporary folder (see tempDir)
 //   paths/data            folder of sound and translation files (default the executable's)
 //

@@ -989,21 +989,35 @@ Result Connection::run(const QString &sql, const Params &params, bool prepared)
         QString key = parsed.text;
         for (Oid t : b.types)
             key += QLatin1Char(';') + QString::number(t);
-        QString stmt = m_prepared.value(key);
-        if (stmt.isEmpty()) {
-            stmt = QStringLiteral("station_%1_%2")
-                       .arg(QLatin1String(loadTag()))
-                       .arg(g_statementCounter.fetch_add(1, std::memory_order_relaxed) + 1);
+        for (int attempt = 1;; ++attempt) {
+            QString stmt = m_prepared.value(key);
+            if (stmt.isEmpty()) {
+                stmt = QStringLiteral("station_%1_%2")
+                           .arg(QLatin1String(loadTag()))
+                           .arg(g_statementCounter.fetch_add(1, std::memory_order_relaxed) + 1);
+                const QByteArray name = stmt.toLatin1();
+                commandOk(exchange([&] { return PQsendPrepare(m_conn, name.constData(), text.constData(), n, b.types.constData()); }),
+                          QStringLiteral("Falha ao preparar o comando"));
+                m_prepared.insert(key, stmt);
+            }
             const QByteArray name = stmt.toLatin1();
-            commandOk(exchange([&] { return PQsendPrepare(m_conn, name.constData(), text.constData(), n, b.types.constData()); }),
-                      QStringLiteral("Falha ao preparar o comando"));
-            m_prepared.insert(key, stmt);
+            r = static_cast<PGresult *>(exchange([&] {
+                return PQsendQueryPrepared(m_conn, name.constData(), n, values.constData(), b.lengths.constData(),
+                                           b.formats.constData(), binaryResults);
+            }));
+            // The tables of the statement changed shape since it was prepared (a view redefined
+            // with other column types): outside a transaction it is prepared anew, once.
+            // ("cached plan must not change result type", SQLSTATE 0A000, in any server language)
+            if (attempt == 1 && failed(r) && m_transactionDepth == 0
+                && QByteArray(PQresultErrorField(r, PG_DIAG_SQLSTATE)) == "0A000") {
+                PQclear(r);
+                r = nullptr;
+                m_prepared.remove(key);
+                PQclear(static_cast<PGresult *>(control(QStringLiteral("DEALLOCATE ") + stmt)));
+                continue;
+            }
+            break;
         }
-        const QByteArray name = stmt.toLatin1();
-        r = static_cast<PGresult *>(exchange([&] {
-            return PQsendQueryPrepared(m_conn, name.constData(), n, values.constData(), b.lengths.constData(),
-                                       b.formats.constData(), binaryResults);
-        }));
     } else {
         r = static_cast<PGresult *>(exchange([&] {
             return PQsendQueryParams(m_conn, text.constData(), n, b.types.constData(), values.constData(),

@@ -171,7 +171,9 @@ void Library::LibExit()
     State &s = state();
     if (!s.started)
         return;
-    // A label job still running ends first; the connection jobs keep between runs closes.
+    // Every label job ends first: the ones still waiting for the lock are cancelled, the
+    // running one finishes its label; then the connection jobs keep between runs closes.
+    labels::TGeraEtiquetaTesteira::encerraJobs();
     labels::TGeraEtiquetaTesteira::liberaConexao();
     destroy(s.login);
     for (QPointer<TF_ImpressaoEtiquetasLogin> &login : s.modelessLogins)

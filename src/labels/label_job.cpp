@@ -321,6 +321,7 @@ struct LabelJobHandle::State {
     std::condition_variable ended;
     bool terminado = false;
     std::atomic<bool> parar{false};
+    std::atomic<bool> cancelado{false};   // the library is being released: a job not started yet does nothing
 };
 
 bool LabelJobHandle::processoTerminado() const
@@ -405,13 +406,37 @@ LabelValues TEtiqueta::valoresLayout() const
 
 struct TGeraEtiquetaTesteira::Private {
     db::SessionIdentity identity;
-    bool primarioEntregue = false;   // the primary label of the current box reached the printer
+    bool entregue = false;   // some byte of the current label reached the printer: its box stays
     std::optional<db::Result> leitura;   // the checks' reads, made with the box number
+    // Messages that came while the current box was neither delivered nor undone: shown once it
+    // is one or the other, so that the operator never looks at a message while a box without
+    // a label is still committed.
+    QList<QPair<QString, int>> mensagens;
+    // The job's main automated-production row (the first with a box still standing) and its box.
+    QVariant producaoAutomaticaPrincipal;
+    QVariant caixaPrincipal;
 };
 
 namespace {
 thread_local TGeraEtiquetaTesteira::Private *t_private = nullptr;
 }
+
+namespace {
+
+// Every job that was created and has not freed itself yet: the library's release cancels the
+// ones still waiting for the lock and waits for all of them.
+struct LiveJobs {
+    std::mutex mutex;
+    std::condition_variable ended;
+    QList<std::shared_ptr<LabelJobHandle::State>> states;
+};
+LiveJobs &liveJobs()
+{
+    static auto *l = new LiveJobs;   // lives until the process ends
+    return *l;
+}
+
+} // namespace
 
 LabelJobHandle TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta &etiqueta, bool criarSuspenso)
 {
@@ -423,15 +448,56 @@ LabelJobHandle TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta &etiqueta, bool c
     handle.m_state = state;
     auto *job = new TGeraEtiquetaTesteira(etiqueta, state);
     job->dataBaseNameThread = base;
-    std::thread([job, identity]() {
-        Private p;
-        p.identity = identity;
-        t_private = &p;
-        job->run();
-        t_private = nullptr;
-        delete job;   // the job frees itself when its run ends
+    {
+        std::lock_guard<std::mutex> g(liveJobs().mutex);
+        liveJobs().states.append(state);
+    }
+    std::thread([job, identity, state]() {
+        {
+            Private p;
+            p.identity = identity;
+            t_private = &p;
+            job->run();
+            t_private = nullptr;
+            delete job;   // the job frees itself when its run ends
+        }
+        LiveJobs &l = liveJobs();
+        {
+            std::lock_guard<std::mutex> g(l.mutex);
+            l.states.removeAll(state);
+        }
+        l.ended.notify_all();
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);
     }).detach();
     return handle;
+}
+
+void TGeraEtiquetaTesteira::encerraJobs()
+{
+    LiveJobs &l = liveJobs();
+    {
+        std::lock_guard<std::mutex> g(l.mutex);
+        for (const auto &state : l.states) {
+            state->cancelado.store(true);
+            state->parar.store(true);
+        }
+    }
+    const bool serve = QCoreApplication::instance() && station::isUiThread();
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> g(l.mutex);
+            if (l.states.isEmpty())
+                return;
+            if (!serve) {
+                l.ended.wait(g, [&l] { return l.states.isEmpty(); });
+                return;
+            }
+        }
+        // The running job may need the UI thread for its steps and messages; the wake-up each
+        // job posts when it ends ends the wait for more events.
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta &e, std::shared_ptr<LabelJobHandle::State> state)
@@ -465,7 +531,10 @@ void TGeraEtiquetaTesteira::run()
     {
         std::lock_guard<std::mutex> g(jobLock().mutex());
         try {
-            Execute();
+            // A job that was still waiting for the lock when the library was released ends
+            // without doing anything: it has recorded nothing, so there is nothing to undo.
+            if (!m_state->cancelado.load())
+                Execute();
         } catch (const station::SilentAbort &) {
         } catch (const db::DbError &e) {
             qWarning().noquote() << "label job ended by a database error:" << errorText(e);
@@ -481,6 +550,11 @@ void TGeraEtiquetaTesteira::run()
             qWarning().noquote() << "label job ended by an error:" << errorText(e);
         } catch (...) {
             qWarning() << "label job ended by an unknown error";
+        }
+        // Whatever way the run ended, the operator sees every message it held back.
+        try {
+            liberaMensagens();
+        } catch (...) {
         }
     }
     {
@@ -515,6 +589,7 @@ void TGeraEtiquetaTesteira::Execute()
         return;
     }
     dataBaseNameThread = kConnectionName;
+    gravaSemEtiquetaPendentes();
 
     IniciaProcesso();
     for (int k = 1; k <= etiqueta.qtdEtiquetas; ++k) {
@@ -544,7 +619,7 @@ bool TGeraEtiquetaTesteira::labelOne(int k)
 {
     etiqueta.iteracaoEtiquetas = k;
     m_desfeita = false;
-    t_private->primarioEntregue = false;
+    t_private->entregue = false;
     etiquetaImpressa = false;
     etiqueta.idLoteEntradaGerado = QVariant();
     t_private->leitura.reset();
@@ -601,7 +676,7 @@ bool TGeraEtiquetaTesteira::labelOne(int k)
             imprime();
     } catch (...) {
         // Whatever ends the run, a box recorded for this label and not printed is undone.
-        if (!isNull(etiqueta.idLoteEntradaGerado) && !m_desfeita && !t_private->primarioEntregue) {
+        if (!isNull(etiqueta.idLoteEntradaGerado) && !m_desfeita && !t_private->entregue) {
             QString motivo = QStringLiteral("03-Etiqueta não impressa");
             try {
                 throw;
@@ -619,8 +694,10 @@ bool TGeraEtiquetaTesteira::labelOne(int k)
                 qWarning().noquote() << "label job: undo failed:" << errorText(e);
             }
         }
+        liberaMensagens();
         throw;
     }
+    liberaMensagens();
 
     atualizaPaineis();
 
@@ -665,7 +742,40 @@ void TGeraEtiquetaTesteira::ui(const std::function<void(LabelJobWindow &)> &step
     runOnUiThread([&] { step(*w); });
 }
 
+bool TGeraEtiquetaTesteira::caixaEmAberto() const
+{
+    return t_private && !isNull(etiqueta.idLoteEntradaGerado) && !m_desfeita && !t_private->entregue;
+}
+
+void TGeraEtiquetaTesteira::liberaMensagens()
+{
+    if (!t_private)
+        return;
+    while (!t_private->mensagens.isEmpty()) {
+        const QPair<QString, int> m = t_private->mensagens.takeFirst();
+        mostra(m.first, m.second);
+    }
+}
+
+void TGeraEtiquetaTesteira::EtiquetaEntregue()
+{
+    if (!t_private)
+        return;
+    t_private->entregue = true;
+    liberaMensagens();
+}
+
 void TGeraEtiquetaTesteira::mensagem(const QString &texto, int fonte)
+{
+    if (caixaEmAberto()) {
+        t_private->mensagens.append({texto, fonte});
+        return;
+    }
+    liberaMensagens();
+    mostra(texto, fonte);
+}
+
+void TGeraEtiquetaTesteira::mostra(const QString &texto, int fonte)
 {
     mensagemSincronizada = texto;
     tamanhoFonteMsg = fonte;
@@ -998,27 +1108,39 @@ void TGeraEtiquetaTesteira::GravaLoteEntrada()
             }
         }
 
+        // Every box of a pre-label's job gets its automated-production row; the first row with
+        // a standing box is the reading's main row (the one the pre-label's unique key counts),
+        // the others name it.
         if (e.geraProducaoAutomatica) {
             const QString plc = e.PreEtiquetasLeitura + QStringLiteral("%") + txt::formatFloat(QStringLiteral("00"), e.PreEtiquetaQtdePecas)
                                 + QStringLiteral("%") + num(e.pesoLiquido * 1000) + QStringLiteral("g");
-            c.execPrepared(QStringLiteral(
-                               "INSERT /*PRG# 4902*/ INTO VORDA_PCP.PRODUCAO_AUTOMATICA (id_producao_automatica, id_linha_producao, "
-                               "  id_pre_etiqueta, id_lote_entrada, data_producao, data_criacao, usuario_criacao, string_plc, "
-                               "  mensagem_erro, id_tabela_pcp, origem_automatica) "
-                               "VALUES (nextval('vorda_pcp.sq_producao_automatica'), :id_linha_producao, :id_pre_etiqueta, "
-                               "  :id_lote_entrada, :data_producao, LOCALTIMESTAMP(0), upper(session_user), :string_plc, "
-                               "  'Gerado Lote Entrada (Saída de Produção)', :id_tabela_pcp, 0)"),
-                           {{QStringLiteral("id_linha_producao"), orNull(e.idLinhaProducao)},
-                            {QStringLiteral("id_pre_etiqueta"), e.PreEtiquetaID},
-                            {QStringLiteral("id_lote_entrada"), etiqueta.idLoteEntradaGerado},
-                            {QStringLiteral("data_producao"), e.dataProducao.isValid() ? QVariant(e.dataProducao) : QVariant()},
-                            {QStringLiteral("string_plc"), plc},
-                            {QStringLiteral("id_tabela_pcp"), e.idTabelaPcp}});
+            const QVariant id =
+                c.execPrepared(QStringLiteral(
+                                   "INSERT /*PRG# 4902*/ INTO VORDA_PCP.PRODUCAO_AUTOMATICA (id_producao_automatica, id_linha_producao, "
+                                   "  id_pre_etiqueta, id_lote_entrada, data_producao, data_criacao, usuario_criacao, string_plc, "
+                                   "  mensagem_erro, id_tabela_pcp, origem_automatica, id_producao_automatica_principal) "
+                                   "VALUES (nextval('vorda_pcp.sq_producao_automatica'), :id_linha_producao, :id_pre_etiqueta, "
+                                   "  :id_lote_entrada, :data_producao, LOCALTIMESTAMP(0), upper(session_user), :string_plc, "
+                                   "  'Gerado Lote Entrada (Saída de Produção)', :id_tabela_pcp, 0, :principal) "
+                                   "RETURNING id_producao_automatica"),
+                               {{QStringLiteral("id_linha_producao"), orNull(e.idLinhaProducao)},
+                                {QStringLiteral("id_pre_etiqueta"), e.PreEtiquetaID},
+                                {QStringLiteral("id_lote_entrada"), etiqueta.idLoteEntradaGerado},
+                                {QStringLiteral("data_producao"), e.dataProducao.isValid() ? QVariant(e.dataProducao) : QVariant()},
+                                {QStringLiteral("string_plc"), plc},
+                                {QStringLiteral("id_tabela_pcp"), e.idTabelaPcp},
+                                {QStringLiteral("principal"), t_private->producaoAutomaticaPrincipal}})
+                    .value(0, 0);
+            if (isNull(t_private->producaoAutomaticaPrincipal)) {
+                t_private->producaoAutomaticaPrincipal = id;
+                t_private->caixaPrincipal = etiqueta.idLoteEntradaGerado;
+            }
         }
     } catch (const std::exception &ex) {
+        // The box first, then the operator.
         const QString m = kFalhaGeral + kCR + errorText(ex);
-        mensagem(m, 12);
         DesfazEtiqueta(QStringLiteral("05-") + m);
+        mensagem(m, 12);
         station::Abort();
     }
 }
@@ -1047,8 +1169,8 @@ void TGeraEtiquetaTesteira::GravaLoteAbate()
                             {QStringLiteral("quantidade_peca"), l.quantidadePeca}});
     } catch (const std::exception &ex) {
         const QString m = kFalhaGeral + kCR + errorText(ex);
-        mensagem(m, 12);
         DesfazEtiqueta(QStringLiteral("06-") + m);
+        mensagem(m, 12);
         station::Abort();
     }
 }
@@ -1083,47 +1205,108 @@ void TGeraEtiquetaTesteira::imprime()
     LayoutPrinter printer(dataBaseNameThread, values, *this);
     bool ok = printer.ImprimeLayout(false);
     Impressaodll = printer.Impressaodll;
-    if (ok) {
-        t_private->primarioEntregue = true;
+    if (ok)
         ok = printer.ImprimeLayout(true);
-    }
     etiquetaImpressa = printer.etiquetaImpressa;
-    // A layout that failed without undoing its box (a template layout) is undone here.
-    if (!t_private->primarioEntregue && !isNull(etiqueta.idLoteEntradaGerado) && !m_desfeita)
+    // A label of which nothing reached the printer and that was not undone yet is undone here.
+    if (!t_private->entregue && !isNull(etiqueta.idLoteEntradaGerado) && !m_desfeita)
         DesfazEtiqueta(QStringLiteral("04-Falha na impressão"));
     if (!ok && e.seta2ViaImpressa)
-        c.execPrepared(QStringLiteral("UPDATE /*PRG# 4902*/ VORDA_PCP.LOTE_ENTRADA SET segunda_via = 0 WHERE numero_caixa = :numero_caixa"),
+        db::Connection::named(dataBaseNameThread).execPrepared(QStringLiteral("UPDATE /*PRG# 4902*/ VORDA_PCP.LOTE_ENTRADA SET segunda_via = 0 WHERE numero_caixa = :numero_caixa"),
                        {{QStringLiteral("numero_caixa"), e.numeroCaixa}});
 }
 
 // --- undo -------------------------------------------------------------------------------------
 
-void TGeraEtiquetaTesteira::DesfazEtiqueta(const QString &motivo)
+int desfazLockTimeoutMs()
 {
-    if (m_desfeita)
-        return;
-    // The primary label of this box is already at the printer: the box stays with its label.
-    if (t_private && t_private->primarioEntregue) {
-        qWarning().noquote() << "label job: box" << etiqueta.numeroCaixa << "keeps its printed label;" << motivo;
-        return;
+    const qint64 ms = txt::strToIntDef(station::Settings::value(QStringLiteral("labels/undo_lock_timeout_ms")), 3000);
+    return int(qBound<qint64>(qint64(1), ms, qint64(600000)));
+}
+
+namespace {
+
+// A box left without a label whose trace could not be written yet (the server was gone): the
+// next job writes it. Touched only under the job lock.
+struct SemEtiqueta {
+    QVariant idLoteEntrada;
+    QString numeroCaixa;
+    QString motivo;
+    QString erro;
+    QString nomeTerminal;
+};
+QList<SemEtiqueta> &semEtiquetaPendentes()
+{
+    static auto *l = new QList<SemEtiqueta>;   // lives until the process ends
+    return *l;
+}
+
+const QString kInsereSemEtiqueta = QStringLiteral(
+    "INSERT /*PRG# 4902*/ INTO VORDA_PCP.LOTE_ENTRADA_SEM_ETIQUETA "
+    "  (id_lote_entrada, numero_caixa, motivo, erro, nome_terminal) "
+    "VALUES (:id_lote_entrada, :numero_caixa, :motivo, :erro, :nome_terminal)");
+
+db::Params semEtiquetaParams(const SemEtiqueta &s)
+{
+    return {{QStringLiteral("id_lote_entrada"), s.idLoteEntrada},
+            {QStringLiteral("numero_caixa"), s.numeroCaixa},
+            {QStringLiteral("motivo"), s.motivo.left(4000)},
+            {QStringLiteral("erro"), s.erro.left(4000)},
+            {QStringLiteral("nome_terminal"), s.nomeTerminal}};
+}
+
+} // namespace
+
+void TGeraEtiquetaTesteira::gravaSemEtiquetaPendentes()
+{
+    QList<SemEtiqueta> &l = semEtiquetaPendentes();
+    while (!l.isEmpty()) {
+        try {
+            db::Connection::named(dataBaseNameThread).execPrepared(kInsereSemEtiqueta, semEtiquetaParams(l.first()));
+            l.removeFirst();
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "label job: boxes without a label still not recorded:" << errorText(e);
+            return;
+        }
     }
-    m_desfeita = true;
-    const bool gravada = etiqueta.geraLoteEntrada && !isNull(etiqueta.idLoteEntradaGerado);
-    if (!etiqueta.atualizaPrateleira && !gravada)
-        return;
+}
+
+void TGeraEtiquetaTesteira::reabreConexao()
+{
+    JobConnection &jc = jobConnection();
+    {
+        std::lock_guard<std::mutex> g(jobConnectionMutex());
+        jc.conn.reset();
+        jc.key.clear();
+    }
+    auto opened = db::Connection::openLike(kConnectionName, t_private->identity);
+    std::lock_guard<std::mutex> g(jobConnectionMutex());
+    jc.conn = std::move(opened);
+    jc.key = identityKey(t_private->identity);
+}
+
+// Frees the box's shelf slot and deletes the box with the reason, in one transaction that
+// waits at most labels/undo_lock_timeout_ms for a lock.
+void TGeraEtiquetaTesteira::desfaz(const QString &motivo, bool gravada)
+{
     db::Connection &c = db::Connection::named(dataBaseNameThread);
+    const QString espera = QString::number(desfazLockTimeoutMs());
     // The package variables are set in the deleting statement itself and live only inside its
     // transaction: the audit row of the delete takes the reason.
     const auto apaga = [&] {
         c.execPrepared(QStringLiteral("WITH pacote AS MATERIALIZED ( "
                                       "  SELECT set_config('pkg_lote_entrada.v_cancelando_impressao', '1', true), "
-                                      "         set_config('pkg_lote_entrada.v_motivo_nao_impressao', :motivo, true)) "
+                                      "         set_config('pkg_lote_entrada.v_motivo_nao_impressao', :motivo, true), "
+                                      "         set_config('lock_timeout', :lock_timeout, true)) "
                                       "DELETE /*PRG# 4902*/ FROM VORDA_PCP.LOTE_ENTRADA "
                                       " WHERE id_lote_entrada = :id_lote_entrada AND EXISTS (SELECT 1 FROM pacote)"),
-                       {{QStringLiteral("motivo"), motivo}, {QStringLiteral("id_lote_entrada"), etiqueta.idLoteEntradaGerado}});
+                       {{QStringLiteral("motivo"), motivo}, {QStringLiteral("lock_timeout"), espera},
+                        {QStringLiteral("id_lote_entrada"), etiqueta.idLoteEntradaGerado}});
     };
     if (etiqueta.atualizaPrateleira && !isNull(etiqueta.idLoteEntradaGerado)) {
         db::Transaction tx(c);
+        c.execPrepared(QStringLiteral("SELECT set_config('lock_timeout', :lock_timeout, true)"),
+                       {{QStringLiteral("lock_timeout"), espera}});
         LiberaPrateleira(dataBaseNameThread, etiqueta.idLoteEntradaGerado);
         if (gravada)
             apaga();
@@ -1131,6 +1314,68 @@ void TGeraEtiquetaTesteira::DesfazEtiqueta(const QString &motivo)
     } else if (gravada) {
         apaga();
     }
+}
+
+// Undoes the recorded box of a label that did not reach the printer. An undo that fails (a
+// locked box row, a lost server) is tried once more on a fresh connection; when that fails
+// too, the box stays recorded without a label: the operator is told its number, and a row of
+// VORDA_PCP.LOTE_ENTRADA_SEM_ETIQUETA tells the supervisor. Never throws; the messages the
+// label held back are shown afterwards.
+void TGeraEtiquetaTesteira::DesfazEtiqueta(const QString &motivo)
+{
+    if (m_desfeita)
+        return;
+    // Some of this label is already at the printer: the box stays with its label.
+    if (t_private && t_private->entregue) {
+        qWarning().noquote() << "label job: box" << etiqueta.numeroCaixa << "keeps its printed label;" << motivo;
+        return;
+    }
+    m_desfeita = true;
+    const bool gravada = etiqueta.geraLoteEntrada && !isNull(etiqueta.idLoteEntradaGerado);
+    if (!etiqueta.atualizaPrateleira && !gravada) {
+        liberaMensagens();
+        return;
+    }
+    QString erro;
+    for (int tentativa = 1; tentativa <= 2; ++tentativa) {
+        try {
+            if (tentativa == 2) {
+                if (!t_private)
+                    break;
+                reabreConexao();
+            }
+            desfaz(motivo, gravada);
+            erro.clear();
+            break;
+        } catch (const std::exception &e) {
+            erro = errorText(e);
+            qWarning().noquote() << "label job: undo of box" << etiqueta.numeroCaixa << "failed (attempt" << tentativa
+                                 << "):" << erro;
+        }
+    }
+    if (erro.isEmpty()) {
+        if (t_private && t_private->caixaPrincipal == etiqueta.idLoteEntradaGerado) {
+            // Its automated-production row lost its box: the next box's row is the main one.
+            t_private->producaoAutomaticaPrincipal = QVariant();
+            t_private->caixaPrincipal = QVariant();
+        }
+    } else if (gravada) {
+        const SemEtiqueta s{etiqueta.idLoteEntradaGerado, etiqueta.numeroCaixa, motivo, erro, etiqueta.nomeTerminal};
+        try {
+            db::Connection::named(dataBaseNameThread).execPrepared(kInsereSemEtiqueta, semEtiquetaParams(s));
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "label job: box" << etiqueta.numeroCaixa << "without a label kept for the next job:"
+                                 << errorText(e);
+            semEtiquetaPendentes().append(s);
+        }
+        if (t_private)
+            t_private->mensagens.append(
+                {QStringLiteral("Atenção! A caixa ") + etiqueta.numeroCaixa
+                     + QStringLiteral(" ficou gravada sem etiqueta e não pôde ser desfeita.") + kCR
+                     + QStringLiteral("Estorne a caixa ") + etiqueta.numeroCaixa + QStringLiteral("!") + kCR + kCR + erro,
+                 20});
+    }
+    liberaMensagens();
 }
 
 } // namespace labels

@@ -11,7 +11,12 @@
 // on the UI thread keeps serving those calls.
 //
 // Invariant: a label reaches the printer only after its box row was committed; every box the
-// job records ends with its label delivered, or deleted again with a reason.
+// job records ends with its label delivered (some byte of it reached the port), or deleted
+// again with a reason kept in the audit table, or, when even a second undo on a fresh
+// connection failed, named to the operator by its number and kept in
+// VORDA_PCP.LOTE_ENTRADA_SEM_ETIQUETA for the supervisor. The box is undone before the
+// operator sees any message about it. Bookkeeping after the label (the layout's use, the
+// station's panels) never fails the box.
 
 #include "labels/layout_printer.h"
 
@@ -193,6 +198,10 @@ int confirmacaoMs();
 // Replaces the setting for this process (tests and benchmarks); a negative value restores it.
 void setConfirmacaoMs(int ms);
 
+// How long undoing a box waits for a lock on it, per attempt: settings key
+// labels/undo_lock_timeout_ms (default 3000).
+int desfazLockTimeoutMs();
+
 // Runs `f` on the UI thread and waits for it (at once when already there).
 void runOnUiThread(const std::function<void()> &f);
 
@@ -207,9 +216,10 @@ public:
     // Waits for the job to end; on the UI thread it keeps serving the job's UI steps.
     void Aguardar() const;
 
+    struct State;   // shared by the handle and its job (opaque)
+
 private:
     friend class TGeraEtiquetaTesteira;
-    struct State;
     std::shared_ptr<State> m_state;
 };
 
@@ -223,11 +233,17 @@ public:
     // Closes the connection jobs keep between runs (before the station disconnects); waits
     // for a running job, serving its UI steps when called on the UI thread.
     static void liberaConexao();
+    // The library's release: every job still waiting for the lock is cancelled (it has done
+    // nothing yet), the running one stops after its current label (delivered or undone), and
+    // this returns once every job has ended and freed itself (serving their UI steps when
+    // called on the UI thread).
+    static void encerraJobs();
     // Round trips of the jobs' connection so far (tests and benchmarks).
     static quint64 roundTrips();
 
     void MostraMensagem(const QString &texto, int tamanhoFonte) override;
     void DesfazEtiqueta(const QString &motivo) override;
+    void EtiquetaEntregue() override;
 
     // Job state (public for the job's own steps and tests of them).
     bool validouEtq = false;
@@ -256,7 +272,13 @@ private:
     bool AtualizaPrateleira();
     void imprime();
     void atualizaPaineis();
-    void mensagem(const QString &texto, int fonte);
+    void mensagem(const QString &texto, int fonte);   // held back while the label's box is open
+    void mostra(const QString &texto, int fonte);
+    bool caixaEmAberto() const;    // a recorded box neither delivered nor undone
+    void liberaMensagens();
+    void desfaz(const QString &motivo, bool gravada);
+    void reabreConexao();
+    void gravaSemEtiquetaPendentes();
     void falha(const QString &texto, int fonte);   // a check failed
     void ui(const std::function<void(LabelJobWindow &)> &step);
 

@@ -1,6 +1,7 @@
 #include "labels/layout_printer.h"
 
 #include "core/error.h"
+#include "core/settings.h"
 #include "core/text.h"
 #include "db/connection.h"
 #include "db/db_error.h"
@@ -9,6 +10,7 @@
 #include "labels/code_page.h"
 #include "labels/printer_output.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QHash>
 #include <libpq-fe.h>
@@ -82,14 +84,17 @@ const QString kFieldsSql = QStringLiteral(
 
 // The print step's read: the layout (first row) and its fields in order (the rows after it)
 // and, for a record-and-field layout, the record of its use (which printing one makes in any
-// case), in one statement. USO counts the uses recorded (0 or 1).
+// case), in one statement. USO counts the uses recorded (0 or 1). The use is bookkeeping: it
+// waits for a locked layout row only :lock_timeout milliseconds (the setting lives as long as
+// the statement's own transaction).
 const QString kLayoutPrintSql = QStringLiteral(
-    "WITH L AS ( "
+    "WITH espera AS MATERIALIZED (SELECT set_config('lock_timeout', :lock_timeout, true) AS v), "
+    "L AS ( "
     "  SELECT ID_LAYOUT_EXP, DESCRICAO, SQL, ATIVO, COALESCE(NOVO_LAYOUT, 0) AS NOVO_LAYOUT "
     "    FROM VORDA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = :id_layout_exp), "
     "uso AS ( "
     "  SELECT pkg_layout_exp.setar_data_utilizacao(id_layout_exp => L.ID_LAYOUT_EXP) "
-    "    FROM L WHERE L.NOVO_LAYOUT <> 1 AND L.ID_LAYOUT_EXP <> 0) "
+    "    FROM espera, L WHERE L.NOVO_LAYOUT <> 1 AND L.ID_LAYOUT_EXP <> 0) "
     "SELECT L.ID_LAYOUT_EXP, L.DESCRICAO, L.SQL, L.ATIVO, L.NOVO_LAYOUT, (SELECT count(*) FROM uso) AS USO, "
     "       NULL AS TIPO, NULL AS CONTEUDO, NULL AS FORMATO, NULL AS TAMANHO, NULL AS ELIMINA_ESPACO_VAZIO, "
     "       NULL AS ORDEM_REGISTRO, NULL AS FIXO, 0 AS LINHA, NULL AS ORDEM_CAMPO "
@@ -109,6 +114,11 @@ const QString kTemplateSql = QStringLiteral(
 const QString kResolutionSql = QStringLiteral(
     "SELECT RESOLUCAO_IMPRESSORA_ZEBRA FROM VORDA_PCP.PARAMETRO_BALANCA "
     "WHERE CODIGO_EMPRESA = pkg_vorda.get_empresa() AND ESTACAO = :estacao");
+
+// The layout's use with a short wait for its row (see RegistraUsoLayoutBreve).
+const QString kRegistraUsoBreve = QStringLiteral(
+    "WITH espera AS MATERIALIZED (SELECT set_config('lock_timeout', :lock_timeout, true) AS v) "
+    "SELECT pkg_layout_exp.setar_data_utilizacao(id_layout_exp => :id_layout_exp) FROM espera");
 
 // Converts a list entry to the value bound with its data type; false when it does not convert.
 bool typedValue(const TParametrosEtiqueta &p, QVariant &out)
@@ -315,6 +325,12 @@ RecordFieldLabel renderRecordFieldWith(const QString &connection, double idLayou
         if (keptDescription)
             DescriptionCache::store(cacheKey, data.columns());
     }
+    // A kept description that no longer fits is thrown away and the label built anew from a
+    // fresh run of the data query.
+    const auto describeAnew = [&]() {
+        DescriptionCache::forget(cacheKey);
+        return renderRecordFieldWith(connection, idLayout, sql, values, fields, true);
+    };
     QVector<LayoutField> read;
     if (!fields) {
         const db::Result rows = c.execPrepared(kFieldsSql, {{QStringLiteral("id_layout_exp"), idLayout}});
@@ -325,18 +341,46 @@ RecordFieldLabel renderRecordFieldWith(const QString &connection, double idLayou
 
     RecordFieldLabel out;
     QString selectList;
+    // With a kept description the label statement also reports the data type of every column
+    // a field names (its base type, as the description gives it), so that a data query whose
+    // columns changed type (a view redefined, a date become a time stamp) is seen at once.
+    QStringList checked;
+    QVector<unsigned> keptTypes;
     for (const LayoutField &f : *fields) {
-        const QString expr = MontaColunaCampo(f, data, out.unicode);
+        QString expr;
+        try {
+            expr = MontaColunaCampo(f, data, out.unicode);
+        } catch (const station::Error &) {
+            if (described)
+                return describeAnew();   // a field names a column the kept description lacks
+            throw;
+        }
+        if (described && (f.tipo == u"V" || f.tipo == u"U")) {
+            const db::Column &col = data.columns().at(data.columnIndex(f.conteudo));
+            if (!checked.contains(col.serverName)) {
+                checked << col.serverName;
+                keptTypes << col.typeOid;
+            }
+        }
         if (expr.isEmpty())
             continue;
         selectList += selectList.isEmpty() ? QStringLiteral("SELECT ") : QStringLiteral(", ") + kCR;
         selectList += expr;
     }
+    QString typeCheck;
+    if (!checked.isEmpty()) {
+        QStringList parts;
+        for (const QString &name : checked)
+            parts << QStringLiteral("(SELECT coalesce(nullif(t.typbasetype, 0), t.oid) FROM pg_catalog.pg_type t "
+                                    "WHERE t.oid = pg_typeof(X.%1))").arg(sqlIdentifier(name));
+        typeCheck = QStringLiteral("concat_ws(',', ") + parts.join(QStringLiteral(", ")) + QStringLiteral(") AS TIPOS_COLUNAS");
+    }
     // PostgreSQL wants an alias on the wrapped query; the line break keeps a trailing
     // comment of the data query from swallowing the closing parenthesis.
-    const QString labelSql = selectList.isEmpty()
-        ? QStringLiteral("SELECT NULL LINHA FROM (") + sql + QStringLiteral("\n) X")
-        : selectList + QStringLiteral("   FROM (") + sql + QStringLiteral("\n) X");
+    QString labelSql = selectList.isEmpty() ? QStringLiteral("SELECT NULL LINHA") : selectList;
+    if (!typeCheck.isEmpty())
+        labelSql += QStringLiteral(", ") + kCR + typeCheck;
+    labelSql += QStringLiteral("   FROM (") + sql + QStringLiteral("\n) X");
     db::Result label;
     try {
         label = c.execPrepared(labelSql, params);
@@ -344,9 +388,16 @@ RecordFieldLabel renderRecordFieldWith(const QString &connection, double idLayou
         if (!described || lostConnection(e))
             throw;
         // Built from a kept description: describe the data query anew and build again.
-        DescriptionCache::forget(cacheKey);
-        return renderRecordFieldWith(connection, idLayout, sql, values, fields, true);
+        return describeAnew();
     }
+    if (!typeCheck.isEmpty() && label.rowCount() > 0) {
+        QStringList kept;
+        for (unsigned oid : keptTypes)
+            kept << QString::number(oid);
+        if (label.value(0, label.columns().size() - 1).toString() != kept.join(QLatin1Char(',')))
+            return describeAnew();
+    }
+    const int printedColumns = int(label.columns().size()) - (typeCheck.isEmpty() ? 0 : 1);
     out.rows = label.rowCount();
     if (out.rows == 0) {
         QString m = QStringLiteral("Etiqueta não impressa, faça a pesagem novamente.Layout (") + idText(idLayout)
@@ -360,7 +411,7 @@ RecordFieldLabel renderRecordFieldWith(const QString &connection, double idLayou
     const QVector<db::Column> &cols = label.columns();
     for (int r = 0; r < label.rowCount(); ++r) {
         if (out.unicode) {
-            for (int i = 0; i < cols.size(); ++i) {
+            for (int i = 0; i < printedColumns; ++i) {
                 const QString v = label.value(r, i).toString();
                 out.text += cols[i].name.contains(QLatin1String("UNICODE"), Qt::CaseInsensitive)
                     ? station::HexParaTexto(v) : v;
@@ -369,7 +420,7 @@ RecordFieldLabel renderRecordFieldWith(const QString &connection, double idLayou
         }
         QString line;
         QString lineName;
-        for (int i = 0; i < cols.size(); ++i) {
+        for (int i = 0; i < printedColumns; ++i) {
             const QString name = cols[i].name.section(QLatin1Char('_'), 0, 0);
             if (i > 0 && name != lineName) {
                 out.lines << txt::trim(line);
@@ -431,14 +482,23 @@ int fillTemplate(const TParametrosEtiquetaList &list, double idLayout, const QSt
         throw station::Error(QStringLiteral("O campo Comando SQL do Layout Etiqueta (") + id
                              + QStringLiteral(") está vazio. Por favor verifique."));
     QString templ;
+    bool resolucaoValida = false;
     static const char *const dpi[] = {"203", "300", "600"};
     for (int i = 0; i < 3; ++i)
         if (code == QString::number(i + 1)) {
+            resolucaoValida = true;
             templ = layout.value(0, 1 + i).toString();
             if (txt::trim(templ).isEmpty())
                 throw station::Error(QStringLiteral("O campo Código ZPL %1 dpi do Layout Etiqueta (").arg(QLatin1String(dpi[i]))
                                      + id + QStringLiteral(") está vazio. Por favor verifique."));
         }
+    // A terminal whose resolution is not set (or not one of the three) would get an empty
+    // template: every label blank, the box without a label.
+    if (!resolucaoValida)
+        throw station::Error(QStringLiteral("Resolução da impressora Zebra (") + code
+                             + QStringLiteral(") não parametrizada ou inválida para a estação ") + station::NomeEstacao()
+                             + QStringLiteral(". Informe 1 (203 dpi), 2 (300 dpi) ou 3 (600 dpi). Layout Etiqueta (") + id
+                             + QStringLiteral(")."));
 
     db::Params params;
     const QStringList names = queryParameterNames(sql);
@@ -464,13 +524,61 @@ int fillTemplate(const TParametrosEtiquetaList &list, double idLayout, const QSt
 }
 
 bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList &list, const QString &porta, double idLayout,
-                         const QString &connection)
+                         const QString &connection, const std::function<void()> &entregue, TemplateOutcome *outcome)
 {
-    fillTemplate(list, idLayout, connection, [&](const QString &text) {
-        EnviarImpressora(text, porta);
-        station::RegistraUsoLayout(connection, idLayout);
+    TemplateOutcome local;
+    TemplateOutcome &out = outcome ? *outcome : local;
+    bool registra = true;   // the use is given up for the rest of the rows once it failed
+    bool chegou = false;
+    const int rows = fillTemplate(list, idLayout, connection, [&](const QString &text) {
+        bool reached = false;
+        const auto avisa = [&] {
+            if (reached && !chegou) {
+                chegou = true;
+                if (entregue)
+                    entregue();
+            }
+        };
+        try {
+            EnviarImpressora(text, porta, &reached);
+        } catch (...) {
+            out.falhaEnvio = true;
+            avisa();
+            throw;
+        }
+        avisa();
+        if (!txt::trim(text).isEmpty())
+            ++out.textos;
+        if (registra)
+            registra = RegistraUsoLayoutBreve(connection, idLayout);
     });
+    out.linhas = rows;
     return true;
+}
+
+int bookkeepingLockTimeoutMs()
+{
+    const qint64 ms = txt::strToIntDef(station::Settings::value(QStringLiteral("labels/bookkeeping_lock_timeout_ms")), 500);
+    return int(qBound<qint64>(qint64(1), ms, qint64(60000)));
+}
+
+bool RegistraUsoLayoutBreve(const QString &connection, double idLayout)
+{
+    try {
+        db::Connection::named(connection).execPrepared(
+            kRegistraUsoBreve, {{QStringLiteral("lock_timeout"), QString::number(bookkeepingLockTimeoutMs())},
+                                {QStringLiteral("id_layout_exp"), idLayout}});
+        return true;
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "layout" << idText(idLayout) << "printed; its use was not recorded:" << errorText(e);
+        return false;
+    }
+}
+
+QString mensagemEtiquetaVazia(double idLayout)
+{
+    return QStringLiteral("Etiqueta não impressa: o Layout (") + idText(idLayout)
+           + QStringLiteral(") não gerou nenhum dado para a impressora. Verifique o Layout!");
 }
 
 // --- the print step of the label job -------------------------------------------------------
@@ -487,14 +595,17 @@ bool LayoutPrinter::ImprimeLayout(bool secundario)
         return true;
     db::Connection &c = db::Connection::named(m_connection);
     // Layout, fields and use in one round trip; when that statement fails (the use cannot be
-    // recorded, say), the layout alone, and the rest at their usual steps.
+    // recorded: a locked layout row, say), the layout alone, and the fields while rendering.
+    // The use is bookkeeping: it is not tried a second time and never fails the label.
     db::Result layout;
     bool combinada = true;
     try {
-        layout = c.execPrepared(kLayoutPrintSql, {{QStringLiteral("id_layout_exp"), id}});
+        layout = c.execPrepared(kLayoutPrintSql, {{QStringLiteral("lock_timeout"), QString::number(bookkeepingLockTimeoutMs())},
+                                                  {QStringLiteral("id_layout_exp"), id}});
     } catch (const db::DbError &e) {
         if (c.inTransaction() || lostConnection(e))
             throw;
+        qWarning().noquote() << "layout" << idText(id) << "read without recording its use:" << e.message();
         combinada = false;
         layout = c.execPrepared(kLayoutSql, {{QStringLiteral("id_layout_exp"), id}});
     }
@@ -508,33 +619,66 @@ bool LayoutPrinter::ImprimeLayout(bool secundario)
     const int ativo = layout.value(0, 3).toInt();
     const bool template_ = layout.value(0, 4).toDouble() == 1;
     QVector<LayoutField> fields;
-    bool usoRegistrado = false;
-    if (combinada) {
-        usoRegistrado = layout.value(0, 5).toInt() > 0;
+    if (combinada)
         for (int r = 1; r < layout.rowCount(); ++r)
             fields.append(fieldOf(layout, r, 6));
-    }
     const bool result = template_ ? printTemplate(sql, id)
-                                  : printRecordField(id, descricao, sql, ativo, combinada ? &fields : nullptr, usoRegistrado);
+                                  : printRecordField(id, descricao, sql, ativo, combinada ? &fields : nullptr);
     etiquetaImpressa = result;
     Impressaodll = false;
     return result;
 }
 
+void LayoutPrinter::marcaEntregue()
+{
+    if (entregue)
+        return;
+    entregue = true;
+    m_steps.EtiquetaEntregue();
+}
+
+// A template layout: every row of its data query is one label. A label that reached the
+// port (any byte of it) is delivered: the box stays, also when a later row fails. A layout
+// that sent nothing undoes the box: "02-" when there was nothing to print (no row, only blank
+// texts), "03-" when the label could not be built, "04-" when the port refused it.
 bool LayoutPrinter::printTemplate(const QString &sql, double id)
 {
+    QString failure;
+    TemplateOutcome feito;
+    TParametrosEtiquetaList list;
     try {
-        TParametrosEtiquetaList list;
         fillParameterList(list, sql, m_values, m_connection);
-        return ImprimirEtiquetaZPL(list, m_values.portaImpressora, id, m_connection);
+        ImprimirEtiquetaZPL(list, m_values.portaImpressora, id, m_connection, [&] { marcaEntregue(); }, &feito);
     } catch (const std::exception &e) {
         m_steps.MostraMensagem(errorText(e), 20);
+        if (!entregue)
+            failure = feito.falhaEnvio ? QStringLiteral("04-Falha na impressão") : QStringLiteral("03-") + errorText(e);
+    }
+    if (failure.isEmpty() && !entregue) {
+        QString m;
+        if (feito.linhas == 0) {
+            const QStringList names = queryParameterNames(sql);
+            m = QStringLiteral("Etiqueta não impressa, faça a pesagem novamente.Layout (") + idText(id) + QStringLiteral(") ! Parametros: ");
+            for (const QString &name : names) {
+                const TParametrosEtiqueta *p = list.GetParam(name);
+                m += name + QStringLiteral(" = ") + (p ? valueText(p->valor) : QString()) + kCR;
+            }
+            m += QStringLiteral("Total parametros: ") + QString::number(names.size());
+        } else {
+            m = mensagemEtiquetaVazia(id);
+        }
+        m_steps.MostraMensagem(m, 20);
+        failure = QStringLiteral("02-") + m;
+    }
+    if (!failure.isEmpty()) {
+        m_steps.DesfazEtiqueta(failure);
         return false;
     }
+    return feito.linhas >= 0 && feito.textos > 0;
 }
 
 bool LayoutPrinter::printRecordField(double id, const QString &descricao, const QString &sql, int ativo,
-                                     const QVector<LayoutField> *fields, bool usoRegistrado)
+                                     const QVector<LayoutField> *fields)
 {
     QString failure;   // reason of the first failure
     QString file;
@@ -561,6 +705,11 @@ bool LayoutPrinter::printRecordField(double id, const QString &descricao, const 
         if (label.rows == 0) {
             m_steps.MostraMensagem(label.noRowsMessage, 20);
             failure = QStringLiteral("02-") + label.noRowsMessage;
+        } else if (label.unicode ? txt::trim(label.text).isEmpty() : label.lines.join(QString()).isEmpty()) {
+            // Only empty lines (or a blank text): nothing would reach the printer.
+            const QString m = mensagemEtiquetaVazia(id);
+            m_steps.MostraMensagem(m, 20);
+            failure = QStringLiteral("02-") + m;
         } else if (label.unicode) {
             unicodeText = label.text;
         } else {
@@ -578,28 +727,30 @@ bool LayoutPrinter::printRecordField(double id, const QString &descricao, const 
         generalError(errorText(e));
     }
 
-    try {
-        if (id != 0 && !usoRegistrado)
-            station::RegistraUsoLayout(m_connection, id);
-    } catch (const std::exception &e) {
-        if (failure.isEmpty())
-            generalError(errorText(e));
-    }
-
     bool printed = false;
     if (failure.isEmpty()) {
+        bool reached = false;
         if (Impressaodll) {
             // A printer that cannot take the text is a print failure like any other.
             try {
-                EnviarImpressora(unicodeText, m_values.portaImpressora);
+                EnviarImpressora(unicodeText, m_values.portaImpressora, &reached);
                 printed = true;
             } catch (const std::exception &) {
             }
         } else {
             printed = EnviaArquivoPorta(file, m_values.portaImpressora,
-                                        [this](const QString &t, int f) { m_steps.MostraMensagem(t, f); });
+                                        [this](const QString &t, int f) { m_steps.MostraMensagem(t, f); }, &reached);
         }
-        if (!printed)
+        if (reached)
+            marcaEntregue();
+        else if (printed) {
+            // Reported as sent, yet nothing reached the port: the label is not out.
+            const QString m = mensagemEtiquetaVazia(id);
+            m_steps.MostraMensagem(m, 20);
+            failure = QStringLiteral("02-") + m;
+            printed = false;
+        }
+        if (!printed && !reached && failure.isEmpty())
             failure = QStringLiteral("04-Falha na impressão");
     }
     if (!file.isEmpty() && QFile::exists(file))

@@ -34,6 +34,9 @@ public:
     virtual void MostraMensagem(const QString &texto, int tamanhoFonte) = 0;
     // Undoes the recorded box of the label with a reason ("02-...", "03-...", "04-...").
     virtual void DesfazEtiqueta(const QString &motivo) = 0;
+    // Some byte of the label reached the printer port: from now on the label counts as
+    // delivered and its box is never undone.
+    virtual void EtiquetaEntregue() {}
 };
 
 // Raised by ImprimeLayout after its message when the layout does not exist: the job ends.
@@ -84,10 +87,33 @@ QString fillTemplateRow(const QString &templ, const db::Result &data, int row);
 int fillTemplate(const TParametrosEtiquetaList &list, double idLayout, const QString &connection,
                  const std::function<void(const QString &text)> &perLabel, const QString &resolution = QString());
 
+// What printing a template layout did: the rows of its data query (-1 until they were read),
+// the non-blank texts sent, and whether the error it raised came from the printer port.
+struct TemplateOutcome {
+    int linhas = -1;
+    int textos = 0;
+    bool falhaEnvio = false;
+};
+
 // Prints a template layout: fills it per row, sends each text with EnviarImpressora and
-// records the layout's use. Returns true; raises the message to show on any problem.
+// records the layout's use (best effort, see RegistraUsoLayoutBreve). Returns true; raises the
+// message to show on any problem. `entregue` (when given) runs once, as soon as a byte
+// reached the port; `outcome` (when given) tells what was done.
 bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList &list, const QString &porta, double idLayout,
-                         const QString &connection = QStringLiteral("Data_Base"));
+                         const QString &connection = QStringLiteral("Data_Base"),
+                         const std::function<void()> &entregue = {}, TemplateOutcome *outcome = nullptr);
+
+// Records a layout's use (the date and user of its last print) as bookkeeping that never
+// fails a label: it waits at most labels/bookkeeping_lock_timeout_ms for a locked layout row
+// (default 500) and reports a failure (a locked row, a layout deleted meanwhile, a lost
+// server) only as false. Runs outside a transaction.
+bool RegistraUsoLayoutBreve(const QString &connection, double idLayout);
+// The lock wait of that bookkeeping, in milliseconds.
+int bookkeepingLockTimeoutMs();
+
+// The operator's message for a label that has nothing to send (a print file of empty lines,
+// a blank text): the label is not printed and its box is undone.
+QString mensagemEtiquetaVazia(double idLayout);
 
 // The printing of the layouts of one label request (a step of the label job).
 class LayoutPrinter {
@@ -100,15 +126,18 @@ public:
 
     // Outcome of the print steps so far (the job's etiquetaImpressa).
     bool etiquetaImpressa = false;
+    // Some byte of this request's labels reached the port (also in a step that then failed):
+    // the label counts as delivered, its box stays.
+    bool entregue = false;
     // Unicode mode of the layout being printed; cleared after every step.
     bool Impressaodll = false;
 
 private:
-    // `fields`: the layout's fields when already read (null: read them while rendering);
-    // `usoRegistrado`: the layout's use was recorded with them.
+    // `fields`: the layout's fields when already read (null: read them while rendering).
     bool printRecordField(double id, const QString &descricao, const QString &sql, int ativo,
-                          const QVector<LayoutField> *fields, bool usoRegistrado);
+                          const QVector<LayoutField> *fields);
     bool printTemplate(const QString &sql, double id);
+    void marcaEntregue();
 
     QString m_connection;
     const LabelValues &m_values;

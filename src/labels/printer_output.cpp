@@ -81,6 +81,37 @@ http_t *connectCups(QString *error)
 
 } // namespace
 
+const QStringList &portasImpressoraLogin()
+{
+    static const QStringList portas = {QStringLiteral("TSPRN"), QStringLiteral("GENERIC"), QStringLiteral("PRN"),
+                                       QStringLiteral("LPT1"),  QStringLiteral("LPT2"),    QStringLiteral("LPT3"),
+                                       QStringLiteral("COM1"),  QStringLiteral("COM2"),    QStringLiteral("COM3")};
+    return portas;
+}
+
+QString portaImpressoraAceita(const QString &porta, const QStringList &configuradas)
+{
+    const QString p = porta.trimmed();
+    if (p.isEmpty())
+        return QString();
+    for (const QString &nome : portasImpressoraLogin())
+        if (p.compare(nome, Qt::CaseInsensitive) == 0)
+            return nome;
+    for (const QString &c : configuradas)
+        if (!c.trimmed().isEmpty() && p == c.trimmed())
+            return p;
+    return QString();
+}
+
+QString mensagemPortaImpressoraRecusada(const QString &porta)
+{
+    if (porta.trimmed().isEmpty())
+        return QStringLiteral("A porta de impressão não foi selecionada!");
+    return QStringLiteral("Porta de impressão inválida: \"") + porta.trimmed()
+           + QStringLiteral("\". Escolha uma das portas da lista (") + portasImpressoraLogin().join(QStringLiteral(", "))
+           + QStringLiteral(") ou uma porta parametrizada para este terminal.");
+}
+
 int printerTimeoutMs()
 {
     const qint64 ms = txt::strToIntDef(station::Settings::value(QStringLiteral("printer/write_timeout_ms")), 10000);
@@ -216,11 +247,13 @@ bool PortWriter::close()
     return true;
 }
 
-bool writeToDevice(const QString &path, const QByteArray &bytes, QString *error)
+bool writeToDevice(const QString &path, const QByteArray &bytes, QString *error, bool *reached)
 {
     PortWriter w;
     bool ok = w.open(path) && w.write(bytes);
     QString err = w.errorString();
+    if (reached && w.written() > 0)
+        *reached = true;
     if (!w.close() && ok) {
         ok = false;
         err = w.errorString();
@@ -232,7 +265,8 @@ bool writeToDevice(const QString &path, const QByteArray &bytes, QString *error)
 
 // --- CUPS ---------------------------------------------------------------------------------------
 
-bool cupsJob(const QString &printerNamePart, const QByteArray &bytes, bool raw, QString *error, QString *queueUsed)
+bool cupsJob(const QString &printerNamePart, const QByteArray &bytes, bool raw, QString *error, QString *queueUsed,
+             bool *reached)
 {
     QString err;
     http_t *http = connectCups(&err);
@@ -270,6 +304,8 @@ bool cupsJob(const QString &printerNamePart, const QByteArray &bytes, bool raw, 
             err = QStringLiteral("CUPS %1: %2").arg(QString::fromUtf8(queue), QString::fromUtf8(cupsLastErrorString()));
             cupsCancelJob2(http, queue.constData(), job, 0);
         } else {
+            if (reached && !bytes.isEmpty())
+                *reached = true;
             const bool written = cupsWriteRequestData(http, bytes.constData(), size_t(bytes.size())) == HTTP_STATUS_CONTINUE;
             const ipp_status_t finished = cupsFinishDocument(http, queue.constData());
             ok = written && finished <= IPP_STATUS_OK_EVENTS_COMPLETE;
@@ -287,27 +323,28 @@ bool cupsJob(const QString &printerNamePart, const QByteArray &bytes, bool raw, 
     return ok;
 }
 
-bool EnviarImpressoraSpool(const QString &printerNamePart, const QString &text, QString *error)
+bool EnviarImpressoraSpool(const QString &printerNamePart, const QString &text, QString *error, bool *reached)
 {
-    return cupsJob(printerNamePart, text.toUtf8(), true, error);
+    return cupsJob(printerNamePart, text.toUtf8(), true, error, nullptr, reached);
 }
 
 // --- label text ---------------------------------------------------------------------------------
 
-void EnviarImpressora(const QString &text, const QString &port)
+void EnviarImpressora(const QString &text, const QString &port, bool *reached)
 {
     if (txt::trim(text).isEmpty())
         return;
     bool ok = false;
     switch (portRoute(port, PortUse::DirectText)) {
     case PortRoute::Spooler:
-        ok = EnviarImpressoraSpool(QStringLiteral("Generic"), text);
+        ok = EnviarImpressoraSpool(QStringLiteral("Generic"), text, nullptr, reached);
         break;
     case PortRoute::SystemPrinter:
-        ok = cupsJob(QString(), (text + QStringLiteral("\r\n")).toUtf8(), false);
+        ok = cupsJob(QString(), (text + QStringLiteral("\r\n")).toUtf8(), false, nullptr, nullptr, reached);
         break;
     case PortRoute::Device:
-        ok = writeToDevice(portDevicePath(port, PortUse::DirectText), (text + QStringLiteral("\r\n")).toUtf8());
+        ok = writeToDevice(portDevicePath(port, PortUse::DirectText), (text + QStringLiteral("\r\n")).toUtf8(), nullptr,
+                           reached);
         break;
     }
     if (!ok)
@@ -315,7 +352,7 @@ void EnviarImpressora(const QString &text, const QString &port)
                              + QStringLiteral(" da impressora !"));
 }
 
-bool EnviaArquivoPorta(const QString &fileName, const QString &port, const MessageFn &mostraMensagem)
+bool EnviaArquivoPorta(const QString &fileName, const QString &port, const MessageFn &mostraMensagem, bool *reached)
 {
     const auto show = [&](const QString &m) {
         if (mostraMensagem)
@@ -345,13 +382,13 @@ bool EnviaArquivoPorta(const QString &fileName, const QString &port, const Messa
 
     switch (portRoute(port, PortUse::PrintFile)) {
     case PortRoute::Spooler:
-        if (!EnviarImpressoraSpool(port, text)) {
+        if (!EnviarImpressoraSpool(port, text, nullptr, reached)) {
             show(QStringLiteral("Problemas ao abrir a porta ") + port + QStringLiteral(" da impressora !"));
             return false;
         }
         return true;
     case PortRoute::SystemPrinter:
-        if (!cupsJob(QString(), (text + QStringLiteral("\r\n")).toUtf8(), false)) {
+        if (!cupsJob(QString(), (text + QStringLiteral("\r\n")).toUtf8(), false, nullptr, nullptr, reached)) {
             show(QStringLiteral("Problemas ao abrir a porta ") + port + QStringLiteral(" da impressora !"));
             return false;
         }
@@ -369,6 +406,8 @@ bool EnviaArquivoPorta(const QString &fileName, const QString &port, const Messa
         show(QStringLiteral("Problemas ao enviar dados para a impressora !"));
         ok = false;
     }
+    if (reached && w.written() > 0)
+        *reached = true;
     if (!w.close()) {
         show(QStringLiteral("Problemas ao fechar a conexão com a impressora !"));
         ok = false;

@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace labels {
@@ -30,6 +31,16 @@ enum class PortUse { DirectText, PrintFile, GraphicsFile };
 PortRoute portRoute(const QString &port, PortUse use);
 // The device or file path a Device route writes to.
 QString portDevicePath(const QString &port, PortUse use);
+
+// The printer ports the login offers, in its order.
+const QStringList &portasImpressoraLogin();
+// The label port a terminal may use: a port the login offers (in any letter case; returned
+// in its own spelling) or one the terminal's parameters configure (`configuradas`: its
+// PORTA_IMPRESSORA_1 and _2 as stored; a device or file path is accepted only this way).
+// Anything else gives an empty string.
+QString portaImpressoraAceita(const QString &porta, const QStringList &configuradas);
+// The operator's message for a port that portaImpressoraAceita refuses.
+QString mensagemPortaImpressoraRecusada(const QString &porta);
 
 // The bounded wait of device writes and CUPS requests (milliseconds).
 int printerTimeoutMs();
@@ -49,6 +60,8 @@ public:
     bool write(const QByteArray &bytes); // all bytes within the bounded wait
     bool close();
     QString errorString() const { return m_error; }
+    // Bytes the device or file took so far (a failed write may have taken some).
+    qint64 written() const { return m_written; }
 
 private:
     bool trimRegularFile();
@@ -61,29 +74,38 @@ private:
 };
 
 // One write of `bytes` to `path` (open + write + close); false with `error` on any failure.
-bool writeToDevice(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+// `reached` (when given) becomes true once any byte was taken by the device, also when the
+// write or the close then failed.
+bool writeToDevice(const QString &path, const QByteArray &bytes, QString *error = nullptr, bool *reached = nullptr);
 
 // A job to CUPS. `printerNamePart` picks the first queue whose name contains it (upper-case
 // comparison); an empty part or no match takes the default queue. `raw` sends the bytes
 // untouched ("application/vnd.cups-raw"), otherwise as plain text. The document is named
 // "Spooler Document Name". False with `error` when no queue exists or the job was refused.
+// `reached` (when given) becomes true once the document's bytes were handed to the scheduler,
+// also when the job then failed: what was handed over may already be printing.
 bool cupsJob(const QString &printerNamePart, const QByteArray &bytes, bool raw, QString *error = nullptr,
-             QString *queueUsed = nullptr);
+             QString *queueUsed = nullptr, bool *reached = nullptr);
 
 // The raw spooler job of the label text (UTF-8, nothing added).
-bool EnviarImpressoraSpool(const QString &printerNamePart, const QString &text, QString *error = nullptr);
+bool EnviarImpressoraSpool(const QString &printerNamePart, const QString &text, QString *error = nullptr,
+                           bool *reached = nullptr);
 
 // Sends label text to a port: nothing for a blank text; UTF-8 + CR LF. Raises station::Error
-// "Problemas ao abrir conexão com a porta <port> da impressora !" on any failure.
-void EnviarImpressora(const QString &text, const QString &port);
+// "Problemas ao abrir conexão com a porta <port> da impressora !" on any failure. `reached`
+// (when given) becomes true once any byte of the text reached the port, also when it raises.
+void EnviarImpressora(const QString &text, const QString &port, bool *reached = nullptr);
 
 // Shows one message of the label job (text, font size; always with the error sound).
 using MessageFn = std::function<void(const QString &text, int fontSize)>;
 
 // Delivers a print file: its lines (code page) joined without separators, then CR LF.
 // Returns whether the text was delivered; a missing file fails without a message, an empty
-// one succeeds without sending. Messages go through `mostraMensagem` with font 20.
-bool EnviaArquivoPorta(const QString &fileName, const QString &port, const MessageFn &mostraMensagem);
+// one succeeds without sending. Messages go through `mostraMensagem` with font 20. `reached`
+// (when given) becomes true once any byte reached the port, also when it then failed; it
+// stays false for an empty file.
+bool EnviaArquivoPorta(const QString &fileName, const QString &port, const MessageFn &mostraMensagem,
+                       bool *reached = nullptr);
 
 // The folder of print files ("VORDA" in the temporary folder), created private to the user
 // (0700) when missing; empty when it is not a folder of this user.

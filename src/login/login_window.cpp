@@ -8,6 +8,7 @@
 #include "forms/guard.h"
 #include "forms/modal_result.h"
 #include "forms/single_form.h"
+#include "labels/printer_output.h"
 #include "rules/independent_login.h"
 #include "rules/station_queries.h"
 #include "rules/station_rules.h"
@@ -31,9 +32,7 @@ namespace station {
 
 namespace {
 
-const QStringList kPortas = {QStringLiteral("TSPRN"), QStringLiteral("GENERIC"), QStringLiteral("PRN"),
-                             QStringLiteral("LPT1"),  QStringLiteral("LPT2"),    QStringLiteral("LPT3"),
-                             QStringLiteral("COM1"),  QStringLiteral("COM2"),    QStringLiteral("COM3")};
+const QStringList &kPortas = labels::portasImpressoraLogin();
 
 template <class T>
 T *make(const char *name, QWidget *parent)
@@ -425,11 +424,20 @@ void TF_ImpressaoEtiquetasLogin::B_OkClick()
     // 1.
     v_origem = linha(QStringLiteral("TIPO_PROCESSO")).toString();
     UsandoLocalProducao = ProducaoPorLocal();
-    // 2. The printer port is stored before the password is tested.
+    // 2. The printer port is stored before the password is tested: one the login offers or one
+    //    the terminal's parameters configure (a file or device nobody configured is refused).
+    const QString porta = labels::portaImpressoraAceita(
+        ComboBox1->currentText(), {parametroPeriferico.portaImpressora1, parametroPeriferico.portaImpressora2});
+    if (porta.isEmpty()) {
+        showError(labels::mensagemPortaImpressoraRecusada(ComboBox1->currentText()));
+        ComboBox1->setFocus();
+        Abort();
+    }
+    ComboBox1->setEditText(porta);
     {
         db::Query q;
         q.setSql(sql::GravaPortaImpressora);
-        q.setParam(QStringLiteral("porta"), ComboBox1->currentText());
+        q.setParam(QStringLiteral("porta"), porta);
         q.setParam(QStringLiteral("id_parametro_balanca"), parametroPeriferico.id_parametro_balanca);
         q.execSql();
     }

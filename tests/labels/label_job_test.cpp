@@ -14,10 +14,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace labels;
 
@@ -56,6 +61,57 @@ struct RecordingWindow : LabelJobWindow {
         QFile f(port);
         printed << (f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).trimmed() : QStringLiteral("<none>"));
         steps << QStringLiteral("ok");
+    }
+};
+
+// A printer port that keeps every label it takes: a named pipe the test reads once the job
+// has ended. Nobody reads it meanwhile, so it takes at most the pipe's capacity (64 KiB): a
+// label larger than that stalls the port, as a printer that stops taking data does.
+class PipePrinter {
+public:
+    explicit PipePrinter(const QString &path) : m_path(path)
+    {
+        ::unlink(QFile::encodeName(path).constData());
+        if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+            qFatal("mkfifo failed");
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    }
+    ~PipePrinter()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        ::unlink(QFile::encodeName(m_path).constData());
+    }
+    QString path() const { return m_path; }
+    QByteArray taken()
+    {
+        char buf[65536];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            m_bytes.append(buf, n);
+        }
+        return m_bytes;
+    }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+    QByteArray m_bytes;
+};
+
+// Records, for every standard message, whether the label's box was still recorded when the
+// operator saw it (read on the station's connection, on the UI thread).
+class WatchingPrompts : public testsupport::ScriptedPrompts {
+public:
+    std::function<QString()> look;
+    QStringList seen;
+    station::PromptAnswer ask(const station::Prompt &prompt) override
+    {
+        if (look && prompt.style == station::PromptStyle::StandardMessage)
+            seen << look();
+        return ScriptedPrompts::ask(prompt);
     }
 };
 
@@ -156,6 +212,10 @@ private slots:
     {
         qputenv("STATION_CONFIG", m_dir.filePath("none.ini").toLocal8Bit());
         qputenv("STATION_PATHS_TEMP", m_dir.filePath("tmp").toLocal8Bit());
+        // Short waits for locked rows and a stalled printer keep the fault tests quick.
+        qputenv("STATION_LABELS_BOOKKEEPING_LOCK_TIMEOUT_MS", "200");
+        qputenv("STATION_LABELS_UNDO_LOCK_TIMEOUT_MS", "300");
+        qputenv("STATION_PRINTER_WRITE_TIMEOUT_MS", "300");
         station::Settings::reload();
         QCOMPARE(confirmacaoMs(), 800);
         setConfirmacaoMs(1);
@@ -673,6 +733,305 @@ private slots:
         QVERIFY(boxes().isEmpty());
         QCOMPARE(audit(), QStringList{"03-Verifique a existência do Layout Informado(404)!"});
         QCOMPARE(w->steps.count(QStringLiteral("+1")), 0);   // the run ended
+    }
+
+    // --- the label road under faults --------------------------------------------------------
+
+    // Box numbers of the labels a port took ("CX <number>" in every layout of these tests).
+    static QSet<QString> labelsAt(const QByteArray &port)
+    {
+        QSet<QString> out;
+        static const QRegularExpression re(QStringLiteral("CX (\\d+)"));
+        for (auto it = re.globalMatch(QString::fromLatin1(port)); it.hasNext();)
+            out << it.next().captured(1);
+        return out;
+    }
+
+    // The label road's invariant: every label at the port has its committed box; every box
+    // that was committed has its label at the port, or was deleted with its reason in the
+    // audit table, or (its undo failed twice) stands in the supervisor's list and was named to
+    // the operator.
+    QString labelRoadFaults(const QByteArray &port)
+    {
+        const QSet<QString> printed = labelsAt(port);
+        const QStringList standing = boxes();
+        const QStringList semEtiqueta = column("SELECT numero_caixa FROM vorda_pcp.caixa_sem_etiqueta_pendente");
+        QStringList faults;
+        for (const QString &b : printed)
+            if (!standing.contains(b))
+                faults << "label without its box " + b;
+        for (const QString &b : standing)
+            if (!printed.contains(b)
+                && !(semEtiqueta.contains(b) && messages().join('\n').contains("A caixa " + b + " ficou gravada sem etiqueta")))
+                faults << "box without its label " + b;
+        for (const QString &b : column("SELECT numero_caixa FROM vorda_pcp.lote_entrada_exclusao "
+                                       "WHERE cancelando_impressao <> 1 OR coalesce(motivo, '') = ''"))
+            faults << "box deleted without a reason " + b;
+        return faults.join(QStringLiteral("; "));
+    }
+
+    void templateLayouts()
+    {
+        m_db->layout(30, QStringLiteral("SELECT CAST(:NUMERO_CAIXA AS varchar) AS cx FROM dual"), 1, 1,
+                     QStringLiteral("^XA CX <<CX>>^XZ"));
+        // Two labels per box, the second larger than the port takes while it is not read.
+        m_db->layout(31, QStringLiteral("SELECT CAST(:NUMERO_CAIXA AS varchar) AS cx, r.resto "
+                                        "FROM (VALUES (1, ''), (2, repeat('x', 100000))) r(o, resto) ORDER BY r.o"),
+                     1, 1, QStringLiteral("^XA CX <<CX>> <<RESTO>>^XZ"));
+        m_db->layout(32, QStringLiteral("SELECT CAST(:NUMERO_CAIXA AS varchar) AS cx FROM dual WHERE false"), 1, 1,
+                     QStringLiteral("^XA CX <<CX>>^XZ"));
+        m_db->layout(33, QStringLiteral("SELECT CAST(NULL AS text) AS v FROM dual"));
+        m_db->fields(33, {QStringLiteral("1¦0¦V¦V¦~¦~¦0")});
+        m_db->layout(34, QStringLiteral("SELECT CAST(:FOO AS varchar) AS cx FROM dual"), 1, 1, QStringLiteral("^XA CX <<CX>>^XZ"));
+    }
+
+    // Faults on the way of a label (a locked layout row, a refused layout use, a printer that
+    // stops after the first template label, a lock on the box row while it is undone, labels
+    // with nothing to print): whatever happens, the label road's invariant holds.
+    void faultInjection_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<int>("labels");
+        QTest::addColumn<int>("standing");      // boxes left
+        QTest::addColumn<QStringList>("undone");  // reasons in the audit table (prefixes)
+        QTest::newRow("locked layout row, record-and-field") << "lockLayout" << 20 << 2 << 2 << QStringList{};
+        QTest::newRow("locked layout row, template") << "lockLayout" << 30 << 2 << 2 << QStringList{};
+        QTest::newRow("layout use refused, template") << "refuseUse" << 30 << 2 << 2 << QStringList{};
+        QTest::newRow("printer fails after the first template row")
+            << "none" << 31 << 2 << 1 << QStringList{"04-Falha na impressão"};
+        QTest::newRow("lock on the box row during the undo") << "lockBox" << 20 << 1 << 1 << QStringList{};
+        QTest::newRow("template without rows") << "none" << 32 << 1 << 0
+            << QStringList{"02-Etiqueta não impressa, faça a pesagem novamente.Layout (32) ! Parametros: NUMERO_CAIXA = "};
+        QTest::newRow("no printer resolution") << "nullResolution" << 30 << 1 << 0 << QStringList{"03-Resolução da impressora Zebra ()"};
+        QTest::newRow("print file of empty lines") << "none" << 33 << 1 << 0
+            << QStringList{"02-Etiqueta não impressa: o Layout (33) não gerou nenhum dado para a impressora."};
+    }
+    void faultInjection()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, layout);
+        QFETCH(int, labels);
+        QFETCH(int, standing);
+        QFETCH(QStringList, undone);
+        templateLayouts();
+        PipePrinter printer(m_dir.filePath("printer.fifo"));
+        auto locker = db::Connection::openLike(QStringLiteral("locker"), m_db->base().identity());
+        struct BoxWindow : RecordingWindow {
+            std::function<void()> recorded;
+            bool etiquetaInternaAberta() override
+            {
+                if (recorded)
+                    recorded();
+                return false;
+            }
+        };
+        auto w = std::make_shared<BoxWindow>();
+        if (fault == "lockLayout") {
+            locker->begin();
+            locker->exec(QStringLiteral("SELECT 1 FROM vorda_ven.layout_exp WHERE id_layout_exp = %1 FOR UPDATE").arg(layout));
+        } else if (fault == "refuseUse") {
+            m_db->exec("CREATE FUNCTION public.recusa_uso() RETURNS trigger LANGUAGE plpgsql AS "
+                       "$$ BEGIN RAISE EXCEPTION 'uso recusado'; END $$; "
+                       "CREATE TRIGGER recusa_uso BEFORE UPDATE ON vorda_ven.layout_exp FOR EACH ROW EXECUTE FUNCTION public.recusa_uso()");
+        } else if (fault == "lockBox") {
+            w->recorded = [&] {
+                locker->begin();
+                locker->exec(QStringLiteral("SELECT 1 FROM vorda_pcp.lote_entrada FOR UPDATE"));
+            };
+        } else if (fault == "nullResolution") {
+            m_db->exec("INSERT INTO vorda_pcp.parametro_balanca (id_parametro_balanca, codigo_empresa, estacao, resolucao_impressora_zebra) "
+                       "VALUES (7, 1, 'TERMINALTESTE', NULL)");
+        }
+        TEtiqueta e = request(w);
+        e.idLayoutImpressao = layout;
+        e.qtdEtiquetas = labels;
+        e.portaImpressora = fault == "lockBox" ? m_dir.filePath("missing/lp0") : printer.path();
+        run(e);
+        if (locker->inTransaction())
+            locker->rollback();
+
+        const QByteArray atPort = printer.taken();
+        const QString faults = labelRoadFaults(atPort);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults + " | " + messages().join(" | ")));
+        QCOMPARE(boxes().size(), standing);
+        const QStringList a = audit();
+        QCOMPARE(a.size(), undone.size());
+        for (int i = 0; i < a.size(); ++i)
+            QVERIFY2(a[i].startsWith(undone[i]), qPrintable(a[i]));
+        if (fault == "lockBox") {
+            // The undo failed twice: the box stands, named to the operator and to the supervisor.
+            const QString box = boxes().value(0);
+            QCOMPARE(column("SELECT numero_caixa || '|' || motivo FROM vorda_pcp.caixa_sem_etiqueta_pendente"),
+                     QStringList{box + "|04-Falha na impressão"});
+            QVERIFY2(messages().last().startsWith("Atenção! A caixa " + box + " ficou gravada sem etiqueta e não pôde ser desfeita.\r"
+                                                  "Estorne a caixa " + box + "!\r\r"),
+                     qPrintable(messages().join(" | ")));
+        } else {
+            QCOMPARE(scalar("SELECT count(*) FROM vorda_pcp.lote_entrada_sem_etiqueta").toInt(), 0);
+        }
+        if (standing == labels && fault != "lockBox") {
+            QCOMPARE(labelsAt(atPort).size(), labels);
+            QCOMPARE(w->printed.size(), labels);   // each counted as printed
+            QVERIFY2(messages().isEmpty(), qPrintable(messages().join(" | ")));
+        }
+        if (layout == 31)   // the operator is told the printer failed
+            QVERIFY2(messages().value(0).startsWith("Problemas ao abrir conexão com a porta "), qPrintable(messages().join(" | ")));
+    }
+
+    // Undo first, then the message: whatever failed, the operator's message comes once the box
+    // is deleted (a station switched off while it is open leaves no box without a label).
+    void messageAfterTheUndo_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("printer refuses the label") << "port" << "04-Falha na impressão";
+        QTest::newRow("template cannot be built") << "template" << "03-Parâmetro (FOO)";
+        QTest::newRow("layout does not exist") << "layout" << "03-Verifique a existência do Layout Informado(404)!";
+        QTest::newRow("automated-production row refused") << "preLabel" << "05-Problemas ao gerar Etiqueta Testeira! ";
+        QTest::newRow("slaughter-lot share refused") << "share" << "06-Problemas ao gerar Etiqueta Testeira! ";
+        QTest::newRow("template without rows") << "noRows" << "02-Etiqueta não impressa";
+    }
+    void messageAfterTheUndo()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        templateLayouts();
+        m_prompts.reset();
+        auto watching = std::make_unique<WatchingPrompts>();
+        watching->look = [this] { return scalar("SELECT count(*) FROM vorda_pcp.lote_entrada").toString(); };
+        WatchingPrompts *prompts = watching.get();
+        m_prompts = std::move(watching);
+        TEtiqueta e = request();
+        if (fault == "port") e.portaImpressora = m_dir.filePath("missing/lp0");
+        if (fault == "template") e.idLayoutImpressao = 34;
+        if (fault == "layout") e.idLayoutImpressao = 404;
+        if (fault == "preLabel") { e.geraProducaoAutomatica = true; e.PreEtiquetaID = 999; }
+        if (fault == "share") { e.atualizaLoteAbate = 1; e.listaLoteAbate = {TLoteAbate{9999, 5}}; }
+        if (fault == "noRows") e.idLayoutImpressao = 32;
+        run(e);
+        QVERIFY(boxes().isEmpty());
+        QCOMPARE(audit().size(), 1);
+        QVERIFY2(audit().first().startsWith(reason), qPrintable(audit().first()));
+        QVERIFY(!prompts->seen.isEmpty());
+        QCOMPARE(prompts->seen, QStringList(prompts->seen.size(), QStringLiteral("0")));
+    }
+
+    // An undo that fails (here: once, by a trigger) is tried again on a fresh connection.
+    void undoIsRetriedOnAFreshConnection()
+    {
+        m_db->exec("CREATE SEQUENCE public.falhas_desfazer; "
+                   "CREATE TABLE public.sessoes (o text, pid integer); GRANT SELECT ON public.sessoes TO vorda_user; "
+                   "CREATE FUNCTION public.falha_uma_vez() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER AS $$ BEGIN "
+                   "  IF nextval('public.falhas_desfazer') = 1 THEN RAISE EXCEPTION 'caixa presa'; END IF; "
+                   "  INSERT INTO public.sessoes VALUES ('apaga', pg_backend_pid()); RETURN OLD; END $$; "
+                   "CREATE FUNCTION public.anota_insert() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER AS $$ BEGIN "
+                   "  INSERT INTO public.sessoes VALUES ('grava', pg_backend_pid()); RETURN NEW; END $$; "
+                   "CREATE TRIGGER falha_uma_vez BEFORE DELETE ON vorda_pcp.lote_entrada FOR EACH ROW EXECUTE FUNCTION public.falha_uma_vez(); "
+                   "CREATE TRIGGER anota_insert AFTER INSERT ON vorda_pcp.lote_entrada FOR EACH ROW EXECUTE FUNCTION public.anota_insert()");
+        TEtiqueta e = request();
+        e.portaImpressora = m_dir.filePath("missing/lp0");
+        run(e);
+        QVERIFY(boxes().isEmpty());
+        QCOMPARE(audit(), QStringList{"04-Falha na impressão"});
+        QCOMPARE(scalar("SELECT count(*) FROM vorda_pcp.lote_entrada_sem_etiqueta").toInt(), 0);
+        QCOMPARE(scalar("SELECT count(DISTINCT pid) FROM public.sessoes").toInt(), 2);   // another session deleted it
+        QVERIFY2(!messages().join('\n').contains("ficou gravada sem etiqueta"), qPrintable(messages().join('\n')));
+        // The next job works on the fresh connection.
+        m_prompts->clear();
+        run(request());
+        QCOMPARE(boxes().size(), 1);
+    }
+
+    // One pre-label read for a job of several labels: every box records its automated
+    // production; the first row is the reading's main row, the others name it. Another
+    // reading of the same pre-label while those boxes stand is refused by the database.
+    void preLabelOfSeveralLabels()
+    {
+        m_db->exec("INSERT INTO vorda_pcp.pre_etiqueta (id_pre_etiqueta, sequencial_produto, pecas) VALUES (7, 501, 5)");
+        TEtiqueta e = request();
+        e.geraProducaoAutomatica = true;
+        e.PreEtiquetaID = 7;
+        e.PreEtiquetasLeitura = QStringLiteral("ABC1234");
+        e.PreEtiquetaQtdePecas = 5;
+        e.qtdEtiquetas = 3;
+        run(e);
+        QVERIFY2(messages().isEmpty(), qPrintable(messages().join('\n')));
+        QCOMPARE(boxes(), (QStringList{"000000123", "00000001", "00000002"}));
+        QCOMPARE(column("SELECT l.numero_caixa || ':' || coalesce(m.numero_caixa, 'principal') "
+                        "FROM vorda_pcp.producao_automatica a "
+                        "JOIN vorda_pcp.lote_entrada l ON l.id_lote_entrada = a.id_lote_entrada "
+                        "LEFT JOIN vorda_pcp.producao_automatica p ON p.id_producao_automatica = a.id_producao_automatica_principal "
+                        "LEFT JOIN vorda_pcp.lote_entrada m ON m.id_lote_entrada = p.id_lote_entrada "
+                        "WHERE a.id_pre_etiqueta = 7 ORDER BY a.id_producao_automatica"),
+                 (QStringList{"000000123:principal", "00000001:000000123", "00000002:000000123"}));
+        TEtiqueta again = request();
+        again.numeroCaixa = QStringLiteral("000000500");
+        again.geraProducaoAutomatica = true;
+        again.PreEtiquetaID = 7;
+        run(again);
+        QCOMPARE(boxes().size(), 3);
+        QCOMPARE(audit().size(), 1);
+        QVERIFY2(audit().first().startsWith("05-")
+                     && (audit().first().contains("producao_automatica_pre_etiqueta_uk")
+                         || audit().first().contains("Pré-etiqueta já utilizada em outra caixa!")),
+                 qPrintable(audit().first()));
+    }
+
+    // Release of the library: jobs still waiting for the lock are cancelled (they have done
+    // nothing), the running one finishes its label and stops; the release returns when every
+    // job has ended.
+    void releaseEndsEveryJob()
+    {
+        auto a = std::make_shared<RecordingWindow>();
+        auto b = std::make_shared<RecordingWindow>();
+        TEtiqueta ea = request(a);
+        ea.qtdEtiquetas = 5;
+        TEtiqueta eb = request(b);
+        eb.numeroCaixa = QStringLiteral("000000999");
+        bool released = false;
+        a->afterLabel = [&](int k) {
+            if (k == 1)
+                QTimer::singleShot(0, [&] {
+                    TGeraEtiquetaTesteira::encerraJobs();
+                    released = true;
+                });
+        };
+        LabelJobHandle ha = TGeraEtiquetaTesteira::CriarEtq(ea);
+        QTRY_VERIFY(!a->statuses.isEmpty());   // job a runs and holds the lock
+        LabelJobHandle hb = TGeraEtiquetaTesteira::CriarEtq(eb);
+        QTRY_VERIFY_WITH_TIMEOUT(released, 30000);
+        QVERIFY(ha.processoTerminado());
+        QVERIFY(hb.processoTerminado());
+        QCOMPARE(boxes(), QStringList{"000000123"});   // job a's first label, whole
+        QCOMPARE(a->printed.size(), 1);
+        QVERIFY(b->statuses.isEmpty());                // job b never started
+        QVERIFY(audit().isEmpty());
+    }
+
+    // A job waiting for the lock when the release comes does nothing at all.
+    void releaseCancelsAWaitingJob()
+    {
+        auto b = std::make_shared<RecordingWindow>();
+        std::atomic<bool> hold{true};
+        std::atomic<bool> held{false};
+        std::thread other([&] {   // another job holds the lock
+            jobLock().Enter();
+            held = true;
+            while (hold)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            jobLock().Leave();
+        });
+        while (!held)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        LabelJobHandle hb = TGeraEtiquetaTesteira::CriarEtq(request(b));
+        QTimer::singleShot(50, [&] { hold = false; });
+        TGeraEtiquetaTesteira::encerraJobs();
+        other.join();
+        QVERIFY(hb.processoTerminado());
+        QVERIFY(b->statuses.isEmpty());
+        QVERIFY(boxes().isEmpty());
+        QVERIFY(!QFile::exists(port()));
     }
 
     // --- stop, wait and one job at a time -----------------------------------------------------

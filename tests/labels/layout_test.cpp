@@ -149,10 +149,21 @@ private slots:
 
         RecordingSteps steps;
         LayoutPrinter printer(QStringLiteral("Data_Base"), v, steps);
-        QVERIFY(printer.ImprimeLayout(false));
-        QVERIFY2(steps.messages.isEmpty(), qPrintable(steps.messages.join('\n')));
-        QVERIFY(steps.undone.isEmpty());
-        QVERIFY(printer.etiquetaImpressa);
+        QCOMPARE(readAll(port()), QByteArray("<none>"));
+        if (printed == "<none>") {
+            // Only empty lines: nothing would reach the printer, so the label fails and its
+            // box is undone.
+            const QString m = mensagemEtiquetaVazia(10);
+            QVERIFY(!printer.ImprimeLayout(false));
+            QCOMPARE(steps.messages, QStringList{m});
+            QCOMPARE(steps.undone, QStringList{"02-" + m});
+            QVERIFY(!printer.etiquetaImpressa);
+        } else {
+            QVERIFY(printer.ImprimeLayout(false));
+            QVERIFY2(steps.messages.isEmpty(), qPrintable(steps.messages.join('\n')));
+            QVERIFY(steps.undone.isEmpty());
+            QVERIFY(printer.etiquetaImpressa);
+        }
         QCOMPARE(readAll(port()), printed);
         QVERIFY(printFolderEmpty());
         QVERIFY(usageRecorded(10));
@@ -216,6 +227,11 @@ private slots:
         QTest::newRow("printer port unusable")
             << "SELECT 1 AS n FROM dual" << QStringList{"1¦0¦C¦A¦~¦~¦0"} << 1 << true
             << QStringList{"Problemas ao abrir a porta *"} << QList<int>{20} << "04-Falha na impressão";
+        QTest::newRow("only empty lines: nothing to print")
+            << "SELECT CAST(NULL AS text) AS v FROM dual" << QStringList{"1¦0¦V¦V¦~¦~¦0", "2¦0¦C¦ ¦~¦~¦1"} << 1 << false
+            << QStringList{"Etiqueta não impressa: o Layout (12) não gerou nenhum dado para a impressora. Verifique o Layout!"}
+            << QList<int>{20}
+            << "02-Etiqueta não impressa: o Layout (12) não gerou nenhum dado para a impressora. Verifique o Layout!";
         QTest::newRow("unicode text to an unusable port")
             << "SELECT '4100' AS hx FROM dual" << QStringList{"1¦0¦U¦HX¦~¦~¦0"} << 1 << true
             << QStringList{} << QList<int>{} << "04-Falha na impressão";
@@ -279,31 +295,32 @@ private slots:
         QVERIFY(steps.undone.isEmpty());
     }
 
-    // A layout whose use cannot be recorded fails its label after rendering it, with the
-    // general layout error, and undoes the box.
-    void layoutUseThatCannotBeRecordedFailsTheLabel()
+    // Recording the layout's use is bookkeeping: a layout whose use cannot be recorded (a
+    // layout row that refuses the update, as a locked or deleted one would) still prints.
+    void layoutUseThatCannotBeRecordedStillPrints()
     {
         m_db->layout(17, "SELECT 'x' AS t FROM dual");
         m_db->fields(17, {"1¦0¦V¦T¦~¦~¦0"});
+        m_db->layout(18, "SELECT 'y' AS t FROM dual", 1, 1, "Z <<T>>");
         m_db->exec("CREATE FUNCTION public.recusa_uso() RETURNS trigger LANGUAGE plpgsql AS "
                    "$$ BEGIN RAISE EXCEPTION 'uso recusado'; END $$");
         m_db->exec("CREATE TRIGGER recusa_uso BEFORE UPDATE ON vorda_ven.layout_exp "
                    "FOR EACH ROW EXECUTE FUNCTION public.recusa_uso()");
-        LabelValues v = request();
-        v.idLayoutImpressao = 17;
-        v.portaImpressora = port();
-        RecordingSteps steps;
-        LayoutPrinter printer(QStringLiteral("Data_Base"), v, steps);
-        QVERIFY(!printer.ImprimeLayout(false));
-        QVERIFY(!printer.etiquetaImpressa);
-        const QString g = kGeneral + "17 - Layout 17!\r\r";
-        QCOMPARE(steps.messages.size(), 1);
-        QVERIFY2(steps.messages[0].startsWith(g) && steps.messages[0].contains("uso recusado"), qPrintable(steps.messages[0]));
-        QCOMPARE(steps.fonts, QList<int>{9});
-        QCOMPARE(steps.undone, QStringList{"03-" + steps.messages[0]});
-        QVERIFY(!QFile::exists(port()));
-        QVERIFY(printFolderEmpty());
-        QVERIFY(!usageRecorded(17));
+        for (int id : {17, 18}) {
+            LabelValues v = request();
+            v.idLayoutImpressao = id;
+            v.portaImpressora = port();
+            RecordingSteps steps;
+            LayoutPrinter printer(QStringLiteral("Data_Base"), v, steps);
+            QVERIFY(printer.ImprimeLayout(false));
+            QVERIFY(printer.etiquetaImpressa);
+            QVERIFY(printer.entregue);
+            QVERIFY2(steps.messages.isEmpty(), qPrintable(steps.messages.join('\n')));
+            QVERIFY(steps.undone.isEmpty());
+            QCOMPARE(readAll(port()), id == 17 ? QByteArray("x\r\n") : QByteArray("Z y\r\n"));
+            QVERIFY(printFolderEmpty());
+            QVERIFY(!usageRecorded(id));
+        }
     }
 
     void missingLayoutEndsTheJob()
@@ -362,13 +379,15 @@ private slots:
 
     void templateResolutions_data()
     {
-        QTest::addColumn<QString>("code");   // "-": the terminal has no row
+        QTest::addColumn<QString>("code");   // "-": the terminal has no row; "~": null
         QTest::addColumn<QByteArray>("printed");
         QTest::newRow("no terminal row: 203 dpi") << "-" << QByteArray("T203 000123\r\n");
         QTest::newRow("203 dpi") << "1" << QByteArray("T203 000123\r\n");
         QTest::newRow("300 dpi") << "2" << QByteArray("T300 000123\r\n");
         QTest::newRow("600 dpi") << "3" << QByteArray("T600 000123\r\n");
-        QTest::newRow("unknown resolution: nothing sent") << "9" << QByteArray("<none>");
+        // A resolution that selects no template would print blank labels: refused, the box undone.
+        QTest::newRow("unknown resolution: refused") << "9" << QByteArray("<none>");
+        QTest::newRow("no resolution: refused") << "~" << QByteArray("<none>");
     }
     void templateResolutions()
     {
@@ -376,7 +395,8 @@ private slots:
         QFETCH(QByteArray, printed);
         if (code != "-")
             m_db->exec(QStringLiteral("insert into vorda_pcp.parametro_balanca (id_parametro_balanca, codigo_empresa, estacao, "
-                                      "resolucao_impressora_zebra) values (7, 1, 'TERMINALTESTE', '%1')").arg(code));
+                                      "resolucao_impressora_zebra) values (7, 1, 'TERMINALTESTE', %1)")
+                           .arg(code == "~" ? QStringLiteral("NULL") : "'" + code + "'"));
         m_db->layout(20, "SELECT CAST(:NUMERO_CAIXA AS varchar) AS cx FROM dual", 1, 1,
                      "T203 <<CX>>", "T300 <<CX>>", "T600 <<CX>>");
         LabelValues v = request();
@@ -384,10 +404,21 @@ private slots:
         v.portaImpressora = port();
         RecordingSteps steps;
         LayoutPrinter printer(QStringLiteral("Data_Base"), v, steps);
-        QVERIFY(printer.ImprimeLayout(false));
-        QVERIFY(steps.messages.isEmpty());
+        const bool refused = printed == "<none>";
+        QCOMPARE(printer.ImprimeLayout(false), !refused);
         QCOMPARE(readAll(port()), printed);
-        QVERIFY(usageRecorded(20));
+        if (refused) {
+            const QString m = QStringLiteral("Resolução da impressora Zebra (%1) não parametrizada ou inválida para a estação "
+                                             "TERMINALTESTE. Informe 1 (203 dpi), 2 (300 dpi) ou 3 (600 dpi). Layout Etiqueta (20).")
+                                  .arg(code == "~" ? QString() : code);
+            QCOMPARE(steps.messages, QStringList{m});
+            QCOMPARE(steps.undone, QStringList{"03-" + m});
+            QVERIFY(!usageRecorded(20));
+        } else {
+            QVERIFY(steps.messages.isEmpty());
+            QVERIFY(steps.undone.isEmpty());
+            QVERIFY(usageRecorded(20));
+        }
     }
 
     void templatePlaceholders_data()
@@ -432,18 +463,33 @@ private slots:
         QVERIFY(usageRecorded(22));
     }
 
-    void templateWithoutRowsPrintsNothing()
+    // A template whose data query gives no row, or only blank texts, prints nothing: the label
+    // fails with the message a record-and-field layout gives, and its box is undone.
+    void templateWithNothingToPrint_data()
     {
-        m_db->layout(23, "SELECT 1 AS n FROM dual WHERE false", 1, 1, "^XA<<N>>^XZ");
+        QTest::addColumn<QString>("templ");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no rows") << "SELECT 1 AS n FROM dual WHERE CAST(:NUMERO_CAIXA AS varchar) = 'x'"
+            << "Etiqueta não impressa, faça a pesagem novamente.Layout (23) ! Parametros: NUMERO_CAIXA = 000123\rTotal parametros: 1";
+        QTest::newRow("blank texts") << "SELECT '  ' AS n FROM dual"
+            << "Etiqueta não impressa: o Layout (23) não gerou nenhum dado para a impressora. Verifique o Layout!";
+    }
+    void templateWithNothingToPrint()
+    {
+        QFETCH(QString, templ);
+        QFETCH(QString, message);
+        m_db->layout(23, templ, 1, 1, "<<N>>");
         LabelValues v = request();
         v.idLayoutImpressao = 23;
         v.portaImpressora = port();
         RecordingSteps steps;
         LayoutPrinter printer(QStringLiteral("Data_Base"), v, steps);
-        QVERIFY(printer.ImprimeLayout(false));
-        QVERIFY(steps.messages.isEmpty());
+        QVERIFY(!printer.ImprimeLayout(false));
+        QVERIFY(!printer.entregue);
+        QCOMPARE(steps.messages, QStringList{message});
+        QCOMPARE(steps.fonts, QList<int>{20});
+        QCOMPARE(steps.undone, QStringList{"02-" + message});
         QVERIFY(!QFile::exists(port()));
-        QVERIFY(!usageRecorded(23));
     }
 
     void templateOnlyParameters()
@@ -500,8 +546,53 @@ private slots:
         QVERIFY(!printer.ImprimeLayout(false));
         QCOMPARE(steps.messages, QStringList{message});
         QCOMPARE(steps.fonts, QList<int>{20});
-        QVERIFY(steps.undone.isEmpty());   // a template layout is not undone
+        // Nothing reached the printer: the box of the label is undone.
+        QCOMPARE(steps.undone, QStringList{"03-" + message});
         QVERIFY(!QFile::exists(port()));
+    }
+
+    // The column types kept for a data query follow a change of the view it reads: a date
+    // column (left out of a record-and-field label) that becomes a time stamp prints, and the
+    // other way round.
+    void columnTypesFollowTheView_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QByteArray>("printedBefore");
+        QTest::addColumn<QByteArray>("printedAfter");
+        QTest::newRow("date becomes a time stamp") << "date '2026-01-02'" << "timestamp '2026-01-02 10:00:00'"
+                                                   << QByteArray("x\r\n") << QByteArray("x02/01/2026\r\n");
+        QTest::newRow("time stamp becomes a date") << "timestamp '2026-01-02 10:00:00'" << "date '2026-01-02'"
+                                                   << QByteArray("x02/01/2026\r\n") << QByteArray("x\r\n");
+        QTest::newRow("number becomes text") << "CAST(12.5 AS numeric)" << "CAST('12.5' AS text)"
+                                             << QByteArray("x12,50\r\n") << QByteArray("x12.5\r\n");
+    }
+    void columnTypesFollowTheView()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QByteArray, printedBefore);
+        QFETCH(QByteArray, printedAfter);
+        const auto view = [&](const QString &expr) {
+            m_db->exec("DROP VIEW IF EXISTS public.etiqueta_dados; CREATE VIEW public.etiqueta_dados AS SELECT 'x'::text AS t, "
+                       + expr + " AS d; GRANT SELECT ON public.etiqueta_dados TO vorda_user");
+        };
+        view(before);
+        m_db->layout(29, "SELECT t, d FROM public.etiqueta_dados");
+        const QString formato = before.contains("numeric") ? QStringLiteral("FM990D00") : QStringLiteral("DD/MM/YYYY");
+        m_db->fields(29, {"1¦0¦V¦T¦~¦~¦0", "1¦0¦V¦D¦" + formato + "¦~¦0"});
+        LabelValues v = request();
+        v.idLayoutImpressao = 29;
+        v.portaImpressora = port();
+        RecordingSteps steps;
+        LayoutPrinter printer(QStringLiteral("Data_Base"), v, steps);
+        QVERIFY(printer.ImprimeLayout(false));
+        QCOMPARE(readAll(port()), printedBefore);
+        view(after);
+        QVERIFY(printer.ImprimeLayout(false));
+        QCOMPARE(readAll(port()), printedAfter);
+        QVERIFY2(steps.messages.isEmpty(), qPrintable(steps.messages.join('\n')));
+        QVERIFY(steps.undone.isEmpty());
     }
 
     void templateListChecks()

@@ -119,7 +119,7 @@ private slots:
     void wrongPasswordStoresThePortAndKeepsTheFocus()
     {
         open();
-        m_login->ComboBox1->setEditText(QStringLiteral("/tmp/etiquetas.prn"));
+        m_login->ComboBox1->setEditText(QStringLiteral("COM2"));
         typePassword(QStringLiteral("errada"));
         QTest::keyClick(m_login->Edit2, Qt::Key_Return);
         QCOMPARE(m_prompts->count(), 1);
@@ -130,10 +130,56 @@ private slots:
         QVERIFY(!m_login->conectou);
         QVERIFY(m_login->current_user.isEmpty());
         QCOMPARE(scalar("select porta_impressora_1 from vorda_pcp.parametro_balanca where id_parametro_balanca = 1").toString(),
-                 QStringLiteral("/tmp/etiquetas.prn"));
+                 QStringLiteral("COM2"));
         // The password check never touched the shared connection.
         QCOMPARE(scalar("select upper(session_user)").toString(), kRole.toUpper());
         QVERIFY(!m_login->Database_Login().isOpen());
+    }
+
+    // The label port: a name of the list (in any letter case, stored in the list's spelling)
+    // or a port the terminal's parameters configure; a file or device path nobody configured
+    // is refused with a message, and nothing is stored.
+    void printerPortAtLogin_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");   // empty: refused
+        QTest::newRow("a port of the list") << "LPT3" << "LPT3";
+        QTest::newRow("the list in lower case") << " generic" << "GENERIC";
+        QTest::newRow("the terminal's first port") << "LPT2" << "LPT2";
+        QTest::newRow("a file the terminal configures") << "/tmp/etiquetas-terminal.prn" << "/tmp/etiquetas-terminal.prn";
+        QTest::newRow("a file nobody configured") << "/tmp/etiquetas.prn" << "";
+        QTest::newRow("a relative path") << "etiquetas.prn" << "";
+        QTest::newRow("a device nobody configured") << "/dev/ttyS9" << "";
+        QTest::newRow("no port") << "" << "";
+    }
+    void printerPortAtLogin()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        m_plant->db.exec(QStringLiteral("UPDATE vorda_pcp.parametro_balanca SET porta_impressora_2 = '/tmp/etiquetas-terminal.prn' "
+                                        "WHERE id_parametro_balanca = 1"));
+        open();
+        m_login->ComboBox1->setEditText(typed);
+        typePassword(QStringLiteral("errada"));
+        QTest::keyClick(m_login->Edit2, Qt::Key_Return);
+        QCOMPARE(m_prompts->count(), 1);
+        QCOMPARE(int(m_prompts->last().style), int(PromptStyle::Error));
+        const QString port = scalar("select porta_impressora_1 from vorda_pcp.parametro_balanca where id_parametro_balanca = 1").toString();
+        if (stored.isEmpty()) {
+            QCOMPARE(m_prompts->last().text, typed.trimmed().isEmpty()
+                                                 ? QStringLiteral("A porta de impressão não foi selecionada!")
+                                                 : QStringLiteral("Porta de impressão inválida: \"") + typed
+                                                       + QStringLiteral("\". Escolha uma das portas da lista (TSPRN, GENERIC, PRN, "
+                                                                        "LPT1, LPT2, LPT3, COM1, COM2, COM3) ou uma porta "
+                                                                        "parametrizada para este terminal."));
+            QCOMPARE(port, QStringLiteral("LPT2"));   // unchanged
+        } else {
+            QCOMPARE(m_prompts->last().text, QStringLiteral("Senha e usuário não combinam !"));
+            QCOMPARE(port, stored);
+            QCOMPARE(m_login->ComboBox1->currentText(), stored);
+        }
+        QVERIFY(m_login->isVisible());
+        QVERIFY(!m_login->conectou);
     }
 
     void passwordInCapitalsOpensTheStation()

@@ -114,6 +114,14 @@ UPDATE vorda_pcp.producao_automatica SET id_lote_entrada = NULL WHERE id_pre_eti
 INSERT INTO vorda_pcp.producao_automatica (id_producao_automatica, id_pre_etiqueta, id_lote_entrada)
 VALUES (nextval('vorda_pcp.sq_producao_automatica'), 45,
         (SELECT id_lote_entrada FROM vorda_pcp.lote_entrada WHERE numero_caixa = '000000002012'));
+-- One reading of a pre-label that issues several boxes: the further boxes' rows name the
+-- reading's main row and are accepted beside it.
+INSERT INTO vorda_pcp.producao_automatica (id_producao_automatica, id_pre_etiqueta, id_lote_entrada,
+       id_producao_automatica_principal)
+VALUES (nextval('vorda_pcp.sq_producao_automatica'), 45,
+        (SELECT id_lote_entrada FROM vorda_pcp.lote_entrada WHERE numero_caixa = '000000001012'),
+        (SELECT id_producao_automatica FROM vorda_pcp.producao_automatica
+          WHERE id_pre_etiqueta = 45 AND id_lote_entrada IS NOT NULL AND id_producao_automatica_principal IS NULL));
 
 -- Deleting a box releases its slot, internal labels and pre-label link, and takes its
 -- slaughter-lot shares with it.
