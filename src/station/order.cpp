@@ -337,6 +337,7 @@ void TF_ImpressaoEtiquetas::AbreOrdemProducao()
     cmbPrioridadeOP->setCurrentIndex(-1);
     Q_OrdemProducao.first();
     Q_OrdemProducaoAfterScroll();
+    Q_OrdemProducaoAfterOpen();
 }
 
 qint64 TF_ImpressaoEtiquetas::ordemAtual() const
@@ -400,6 +401,7 @@ void TF_ImpressaoEtiquetas::cmbPrioridadeOPCloseUp()
 {
     if (pnlProcesso->isVisible())
         atualizarGridProdutosProcessos();
+    AtivaPalletOrdem();
 }
 
 // --- the order of a product --------------------------------------------------------------------
