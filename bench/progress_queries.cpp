@@ -23,8 +23,9 @@
 
 namespace {
 
-// One order (1001) of 20 items on process 2; item 1 (product 1001) holds 10,000 boxes of this
-// terminal on 250 pallets of 40 (the last one open), items 2..20 nothing.
+// One order (1001) of 20 items on process 2 with 10,000 boxes of this terminal: item 1 (product
+// 1001) holds 9,999 of them on 250 pallets of 40 (the last one open, 39 boxes), item 2 one box;
+// another order of the line holds 5,000 boxes of another terminal.
 const char *kFixture = R"SQL(
 INSERT INTO vorda_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Frigorífico Bench');
 INSERT INTO vorda_pcp.linha_producao (id_linha_producao, codigo_empresa, descricao, tipo_processo, ativa, possui_etapas_producao)
@@ -51,6 +52,9 @@ SELECT lpad(s::text, 9, '0'), LOCALTIMESTAMP(0), 1, 20 + (s % 10), 1, 1001, 1, (
 INSERT INTO vorda_pcp.lote_entrada (numero_caixa, data_producao, sequencial_produto, peso, producao, id_tabela_pcp,
        id_item_tabela_pcp, id_pallet, nome_terminal, id_processo)
 SELECT lpad((20000 + s)::text, 9, '0'), LOCALTIMESTAMP(0), 2, 20, 1, 1002, 102, NULL, 'OUTRO', 2 FROM generate_series(1, 5000) s;
+INSERT INTO vorda_pcp.lote_entrada (numero_caixa, data_producao, sequencial_produto, peso, producao, id_tabela_pcp,
+       id_item_tabela_pcp, nome_terminal, id_processo)
+VALUES ('000099999', LOCALTIMESTAMP(0), 2, 20, 1, 1001, 2, 'TERMINALBENCH', 2);
 ANALYZE;
 )SQL";
 
