@@ -42,7 +42,7 @@ SELECT s, 1001, s, 1000000, 2, 1, 40, 'C', 0 FROM generate_series(1, 20) s;
 INSERT INTO vorda_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, quantidade_produzir, id_processo)
 SELECT 100 + s, 1002, s, 1000, 2 FROM generate_series(1, 20) s;
 INSERT INTO vorda_pcp.pallet (id_pallet, situacao, origem, id_item_tabela_pcp, nome_terminal, sequencial_produto)
-SELECT s, CASE WHEN s = 250 THEN 'I' ELSE 'C' END, 'P', 1, 'TERMINALBENCH', 1 FROM generate_series(1, 250) s;
+SELECT s, 'C', 'P', 1, 'TERMINALBENCH', 1 FROM generate_series(1, 250) s;
 SELECT setval('vorda_pcp.sq_pallet', 250);
 INSERT INTO vorda_pcp.lote_entrada (numero_caixa, data_producao, sequencial_produto, peso, producao, id_tabela_pcp,
        id_item_tabela_pcp, id_pallet, nome_terminal, id_processo, data_etiqueta)
@@ -55,6 +55,7 @@ SELECT lpad((20000 + s)::text, 9, '0'), LOCALTIMESTAMP(0), 2, 20, 1, 1002, 102, 
 INSERT INTO vorda_pcp.lote_entrada (numero_caixa, data_producao, sequencial_produto, peso, producao, id_tabela_pcp,
        id_item_tabela_pcp, nome_terminal, id_processo)
 VALUES ('000099999', LOCALTIMESTAMP(0), 2, 20, 1, 1001, 2, 'TERMINALBENCH', 2);
+UPDATE vorda_pcp.pallet SET situacao = 'I' WHERE id_pallet = 250;
 ANALYZE;
 )SQL";
 
