@@ -100,8 +100,8 @@ void ScriptedOperator::palletTour(QPointer<QWidget> st, KeyFn key, std::function
             std::printf("station-host: pallet %s: %s of %s; F5\n", qPrintable(pallet), qPrintable(text(st, "lb_Produzido")),
                         qPrintable(text(st, "lb_Programado")));
             f5();
-            waitUntil("the pallet box's label", 30000, [this] { return newLabelPrinted(); }, [=] {
-                QTimer::singleShot(1500, this, [=] { (*box)(left - 1); });
+            waitUntil("the pallet box's label", 30000, [this] { return newLabelPrinted(); }, [=, this] {
+                QTimer::singleShot(1500, this, [box, left] { (*box)(left - 1); });
             });
         });
     };
