@@ -1,8 +1,8 @@
 // Pallets through the station opened by a real login, against the test database with a file
 // printer port: a 40-box pallet closes right after the 40th box's label, its pallet label
 // (box number "ISENTO", no box recorded) is printed and the next pallet opens with the closed
-// one offered to "<F6> Reabrir"; F6 discards the empty pallet and fills the closed one again;
-// F4 on an empty pallet is refused; without a product the panel opens no pallet; an item whose
+// one offered to "<F6> Reabrir"; F4 closes a pallet with boxes and F6 then discards the empty
+// pallet and fills the closed one again; F4 on an empty pallet is refused; without a product the panel opens no pallet; an item whose
 // pallet layout is missing is refused at the order load; the last boxes list the new box.
 
 #include "core/prompts.h"
@@ -238,27 +238,21 @@ VALUES (42, 1001, 501, 1000, 20, 30, 1, 10, 2, 1, 30, 40, 'C', 0);
             QCOMPARE(w->b_reabrirpallet->text(), QStringLiteral("<F6> Reabrir ") + QString::number(primeiro));
             QTRY_VERIFY_WITH_TIMEOUT(printed().contains(QStringLiteral("PALLET ") + QString::number(primeiro)), 30000);
             QVERIFY2(standardMessages().isEmpty(), qPrintable(m_prompts->texts().join('|')));
-            // F6: the empty pallet is discarded and the closed one is filled again.
-            m_prompts->answer(PromptAnswer::Yes);
-            pressKey(w, Qt::Key_F6);
-            QCOMPARE(m_prompts->last().text, QStringLiteral("Deseja reabrir o Pallet: ") + QString::number(primeiro) + " ?");
-            QCOMPARE(situacao(segundo), QStringLiteral("E"));
-            QCOMPARE(situacao(primeiro), QStringLiteral("I"));
-            QCOMPARE(w->nId_Pallet, primeiro);
-            QCOMPARE(w->lb_Pallet->text(), QString::number(primeiro));
         });
         // Every box on the first pallet; the pallet label recorded no box.
         QCOMPARE(scalar("SELECT count(*) FROM vorda_pcp.lote_entrada").toInt(), 40);
         QCOMPARE(scalar("SELECT count(*) FROM vorda_pcp.lote_entrada WHERE id_pallet = " + QString::number(primeiro)).toInt(), 40);
         QCOMPARE(scalar("SELECT count(*) FROM vorda_pcp.lote_entrada WHERE numero_caixa = 'ISENTO'").toInt(), 0);
         QCOMPARE(printed().count(QStringLiteral("PALLET ")), 1);
+        QCOMPARE(situacao(segundo), QStringLiteral("I"));
     }
 
     void f4ClosesAPalletWithBoxesAndPrintsItsLabel()
     {
+        qint64 pallet_ = 0;
         openStation([&](TF_ImpressaoEtiquetas *w) {
             loadOrder(w);
-            const qint64 pallet = w->nId_Pallet;
+            const qint64 pallet = pallet_ = w->nId_Pallet;
             weigh(w);
             pressF5(w);
             m_prompts->answer(PromptAnswer::Yes);
@@ -268,7 +262,24 @@ VALUES (42, 1001, 501, 1000, 20, 30, 1, 10, 2, 1, 30, 40, 'C', 0);
             QCOMPARE(situacao(pallet), QStringLiteral("C"));
             QVERIFY(w->nId_Pallet > pallet);
             QTRY_VERIFY_WITH_TIMEOUT(printed().contains(QStringLiteral("PALLET ") + QString::number(pallet)), 30000);
+            // F6 on the fresh empty pallet: it is discarded and the closed one is filled again.
+            const qint64 vazio = w->nId_Pallet;
+            QVERIFY(w->b_reabrirpallet->isVisible());
+            QCOMPARE(w->b_reabrirpallet->text(), QStringLiteral("<F6> Reabrir ") + QString::number(pallet));
+            m_prompts->answer(PromptAnswer::Yes);
+            pressKey(w, Qt::Key_F6);
+            QCOMPARE(m_prompts->last().text, QStringLiteral("Deseja reabrir o Pallet: ") + QString::number(pallet) + " ?");
+            QCOMPARE(situacao(vazio), QStringLiteral("E"));
+            QCOMPARE(situacao(pallet), QStringLiteral("I"));
+            QCOMPARE(w->nId_Pallet, pallet);
+            QCOMPARE(w->lb_Pallet->text(), QString::number(pallet));
+            QCOMPARE(w->lb_Produzido->text(), QStringLiteral("1"));
+            QVERIFY(!w->b_reabrirpallet->isVisible());
+            weigh(w);
+            pressF5(w);
+            QCOMPARE(w->lb_Produzido->text(), QStringLiteral("2"));
         });
+        QCOMPARE(scalar("SELECT count(*) FROM vorda_pcp.lote_entrada WHERE id_pallet = " + QString::number(pallet_)).toInt(), 2);
     }
 
     void inactiveLayoutLeavesTheClosedPalletWithAMessage()
