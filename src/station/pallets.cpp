@@ -196,9 +196,10 @@ void TF_ImpressaoEtiquetas::habilitarPallet(int ativa)
         }
     } else {
         // 5.
-        const QString produto = !codigo_produto_new.trimmed().isEmpty() ? codigo_produto_new.trimmed()
-                                                                          : Edit2->text().trimmed();
-        if (!produto.isEmpty() && produto != QLatin1String("0") && idItem > 0) {
+        // A product entered in the product field; the pallet takes the code found for it.
+        const QString entrada = Edit2->text().trimmed();
+        const QString produto = !codigo_produto_new.trimmed().isEmpty() ? codigo_produto_new.trimmed() : entrada;
+        if (!entrada.isEmpty() && entrada != QLatin1String("0") && idItem > 0) {
             nId_Pallet = CriaPallet(produto, almoxarifado, idItem);
             lb_Produzido->setText(QStringLiteral("0"));
             lb_Saldo->setText(lb_Programado->text());

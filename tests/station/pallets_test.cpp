@@ -130,6 +130,9 @@ class PalletsTest : public QObject {
     void weigh(TF_ImpressaoEtiquetas *w)
     {
         w->Edit2->setText(QStringLiteral("1001"));
+        w->codigo_produto_new = w->codigo_produto_old = QStringLiteral("1001");
+        w->id_item_tabela_pcp_new = w->id_item_tabela_pcp_old = QStringLiteral("42");
+        w->vIdTabelaPcP = 1001;
         w->AdrockSpinEdit1->setValue(5);
         w->Label22->setText(QStringLiteral("1"));
         w->parametro_lote = 1;
@@ -172,7 +175,7 @@ private slots:
 UPDATE vorda_pcp.parametros SET dias_limite_producao = 2;
 INSERT INTO vorda_ven.layout_exp (id_layout_exp, descricao, sql, ativo, novo_layout)
 VALUES (20, 'Caixa', 'SELECT :NUMERO_CAIXA AS caixa FROM dual', 1, 0),
-       (30, 'Pallet', 'SELECT :ID_PALLET AS pallet FROM dual', 1, 0);
+       (30, 'Pallet', 'SELECT lpad(id_pallet::text, 9, ''0'') AS pallet FROM vorda_pcp.pallet WHERE id_pallet = :ID_PALLET', 1, 0);
 INSERT INTO vorda_ven.layout_exp_registro (id_layout_exp_registro, id_layout_exp, ordem, fixo) VALUES (2001, 20, 1, 0), (3001, 30, 1, 0);
 INSERT INTO vorda_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, tipo, conteudo, formato, tamanho, elimina_espaco_vazio)
 VALUES (20001, 2001, 1, 'C', 'CX ', NULL, NULL, 0), (20002, 2001, 2, 'V', 'CAIXA', NULL, NULL, 0),
@@ -217,7 +220,7 @@ VALUES (42, 1001, 501, 1000, 20, 30, 1, 10, 2, 1, 30, 40, 'C', 0);
                 pressF5(w);
             }
             QCOMPARE(w->nId_Pallet, primeiro);
-            QCOMPARE(w->lb_Produzido->text(), QStringLiteral("39"));
+            QVERIFY2(w->lb_Produzido->text() == QStringLiteral("39"), qPrintable(m_prompts->texts().join('|')));
             QCOMPARE(w->lb_Saldo->text(), QStringLiteral("1"));
             QCOMPARE(situacao(primeiro), QStringLiteral("I"));
             // The last boxes list this terminal's newest box first.
@@ -236,7 +239,7 @@ VALUES (42, 1001, 501, 1000, 20, 30, 1, 10, 2, 1, 30, 40, 'C', 0);
             QCOMPARE(w->lb_Saldo->text(), QStringLiteral("40"));
             QVERIFY(w->b_reabrirpallet->isVisible());
             QCOMPARE(w->b_reabrirpallet->text(), QStringLiteral("<F6> Reabrir ") + QString::number(primeiro));
-            QTRY_VERIFY_WITH_TIMEOUT(printed().contains(QStringLiteral("PALLET ") + QString::number(primeiro)), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(printed().contains(QStringLiteral("PALLET ") + QString::number(primeiro).rightJustified(9, QLatin1Char('0'))), 30000);
             QVERIFY2(standardMessages().isEmpty(), qPrintable(m_prompts->texts().join('|')));
         });
         // Every box on the first pallet; the pallet label recorded no box.
@@ -261,7 +264,8 @@ VALUES (42, 1001, 501, 1000, 20, 30, 1, 10, 2, 1, 30, 40, 'C', 0);
                      QStringLiteral("Deseja encerrar o Pallet: ") + QString::number(pallet) + " e emitir a etiqueta do mesmo?");
             QCOMPARE(situacao(pallet), QStringLiteral("C"));
             QVERIFY(w->nId_Pallet > pallet);
-            QTRY_VERIFY_WITH_TIMEOUT(printed().contains(QStringLiteral("PALLET ") + QString::number(pallet)), 30000);
+            QTRY_VERIFY2_WITH_TIMEOUT(printed().contains(QStringLiteral("PALLET ") + QString::number(pallet).rightJustified(9, QLatin1Char('0'))),
+                                      qPrintable(printed() + "|" + m_prompts->texts().join('|')), 30000);
             // F6 on the fresh empty pallet: it is discarded and the closed one is filled again.
             const qint64 vazio = w->nId_Pallet;
             QVERIFY(w->b_reabrirpallet->isVisible());
@@ -301,7 +305,7 @@ VALUES (42, 1001, 501, 1000, 20, 30, 1, 10, 2, 1, 30, 40, 'C', 0);
             m_plant->db.exec(QStringLiteral("UPDATE vorda_ven.layout_exp SET ativo = 1 WHERE id_layout_exp = 30"));
             m_prompts->answer(PromptAnswer::Yes);
             w->btnEtqPalletClick();
-            QTRY_VERIFY_WITH_TIMEOUT(printed().contains(QStringLiteral("PALLET ") + QString::number(pallet)), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(printed().contains(QStringLiteral("PALLET ") + QString::number(pallet).rightJustified(9, QLatin1Char('0'))), 30000);
             QCOMPARE(w->palletSemEtiqueta, 0);
         });
     }
