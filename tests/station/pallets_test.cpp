@@ -7,6 +7,8 @@
 
 #include "core/prompts.h"
 #include "core/settings.h"
+#include "db/connection.h"
+#include "dialogs/production_balance_dialog.h"
 #include "forms/guard.h"
 #include "labels/label_job.h"
 #include "login/login_window.h"
@@ -26,6 +28,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace station;
 
@@ -334,6 +337,44 @@ VALUES (42, 1001, 501, 1000, 20, 30, 1, 10, 2, 1, 30, 40, 'C', 0);
             QVERIFY(!w->PnlPallet->isVisible());
         });
         QCOMPARE(scalar("SELECT count(*) FROM vorda_pcp.pallet").toInt(), 0);
+    }
+
+    // The balance window: reloaded while it shows; a reload held up by another session is
+    // cancelled after its bound and told once in the window (no message box on the weighing);
+    // the figures come back when the reload works again.
+    void balanceWindowRefreshAndItsFailureToldOnce()
+    {
+        m_plant->db.exec(QStringLiteral(
+            "INSERT INTO vorda_pcp.lote_entrada (numero_caixa, data_producao, sequencial_produto, peso, producao, id_tabela_pcp, "
+            "id_item_tabela_pcp) VALUES ('S1', LOCALTIMESTAMP(0), 501, 12.5, 1, 1001, 42)"));
+        TF_ImpressaoEtiquetaSaldoProducao w;
+        w.fonte = [] { return TF_ImpressaoEtiquetaSaldoProducao::Fonte{1001, 501}; };
+        w.show();
+        QVERIFY(w.TimerSaldo->isActive());
+        QCOMPARE(w.TimerSaldo->interval(), 2000);
+        QCOMPARE(w.lblOrdemProducao->text(), QStringLiteral("1001"));
+        QCOMPARE(w.lblQuantidadeEstimada->text(), QStringLiteral("1,000.000"));
+        QCOMPARE(w.lblProduzida->text(), QStringLiteral("12.500"));
+        QCOMPARE(w.lblFaltaProduzir->text(), QStringLiteral("987.500"));
+        // Another session holds the contracts: the reload waits at most its bound and is cancelled.
+        db::Connection outra(QStringLiteral("Outra"));
+        outra.openWith(m_plant->db.conninfo());
+        outra.begin();
+        outra.exec(QStringLiteral("LOCK TABLE vorda_pcp.contrato IN ACCESS EXCLUSIVE MODE"));
+        w.TimerSaldoTimer();
+        QVERIFY(w.lblMensagem->isVisibleTo(&w));
+        const QString mensagem = w.lblMensagem->text();
+        w.lblMensagem->setText(QString());
+        w.TimerSaldoTimer();
+        QCOMPARE(w.lblMensagem->text(), QString());   // the same failure is not told again
+        QVERIFY(mensagem.startsWith(QStringLiteral("Não foi possível atualizar o saldo da produção")));
+        QVERIFY(m_prompts->isEmpty());
+        QCOMPARE(w.lblProduzida->text(), QStringLiteral("12.500"));   // the last figures stay
+        outra.rollback();
+        w.TimerSaldoTimer();
+        QVERIFY(!w.lblMensagem->isVisibleTo(&w));
+        w.hide();
+        QVERIFY(!w.TimerSaldo->isActive());
     }
 };
 
