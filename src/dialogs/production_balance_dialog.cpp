@@ -36,7 +36,7 @@ QString quantidade(const QVariant &v)
 
 } // namespace
 
-TF_ImpressaoEtiquetaSaldoProducao::TF_ImpressaoEtiquetaSaldoProducao(QWidget *parent) : TF_Global_Form5(parent)
+TF_ImpressaoEtiquetaSaldoProducao::TF_ImpressaoEtiquetaSaldoProducao(QWidget *parent) : TF_Single_Form5(parent)
 {
     setObjectName(QStringLiteral("F_ImpressaoEtiquetaSaldoProducao"));
     setWindowTitle(QStringLiteral("Saldo Produção"));
@@ -87,7 +87,7 @@ TF_ImpressaoEtiquetaSaldoProducao::TF_ImpressaoEtiquetaSaldoProducao(QWidget *pa
 
 void TF_ImpressaoEtiquetaSaldoProducao::showEvent(QShowEvent *event)
 {
-    TF_Global_Form5::showEvent(event);
+    TF_Single_Form5::showEvent(event);
     if (!TimerSaldo->isActive())
         TimerSaldo->start();
     TimerSaldoTimer();
@@ -96,7 +96,7 @@ void TF_ImpressaoEtiquetaSaldoProducao::showEvent(QShowEvent *event)
 void TF_ImpressaoEtiquetaSaldoProducao::hideEvent(QHideEvent *event)
 {
     TimerSaldo->stop();
-    TF_Global_Form5::hideEvent(event);
+    TF_Single_Form5::hideEvent(event);
 }
 
 void TF_ImpressaoEtiquetaSaldoProducao::TimerSaldoTimer()

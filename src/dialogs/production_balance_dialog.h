@@ -6,7 +6,7 @@
 // (lblMensagem) and the next ticks go on quietly until one works again.
 
 #include "db/query.h"
-#include "forms/global_form.h"
+#include "forms/single_form.h"
 
 #include <QVariant>
 #include <functional>
@@ -16,7 +16,7 @@ class QTimer;
 
 namespace station {
 
-class TF_ImpressaoEtiquetaSaldoProducao : public TF_Global_Form5 {
+class TF_ImpressaoEtiquetaSaldoProducao : public TF_Single_Form5 {
     Q_OBJECT
 public:
     explicit TF_ImpressaoEtiquetaSaldoProducao(QWidget *parent = nullptr);

@@ -122,10 +122,10 @@ void ScriptedOperator::balanceAndItems(QPointer<QWidget> st, KeyFn key, std::fun
             QTimer::singleShot(1500, this, [=, this] {
                 if (auto *edit = st ? st->findChild<QLineEdit *>(QStringLiteral("Edit2")) : nullptr; edit && edit->isEnabled()) {
                     edit->setFocus();
-                    edit->setText(QStringLiteral("1002"));
+                    edit->setText(QStringLiteral("1001"));
                     key(edit, Qt::Key_Return);
                 }
-                QTimer::singleShot(2000, this, [=, this] {
+                QTimer::singleShot(3000, this, [=, this] {
                     if (st)
                         screenshot(st);
                     then();
