@@ -117,8 +117,9 @@ void BM_BalanceWindow(benchmark::State &state)
         q.setParam(QStringLiteral("id_tabela_pcp"), 1001);
         q.setParam(QStringLiteral("sequencial_produto"), 1);
         q.open();
-        if (q.isEmpty() || q.field(QStringLiteral("QUANTIDADE_PRODUZIDA")).toDouble() != 9999)
-            state.SkipWithError("the balance does not count the order's 9,999 boxes");
+        // product 1 is weighed: its 9,999 boxes of 20 to 29 kg
+        if (q.isEmpty() || q.field(QStringLiteral("QUANTIDADE_PRODUZIDA")).toDouble() < 9999 * 20)
+            state.SkipWithError("the balance does not sum the order's 9,999 boxes");
     });
 }
 
