@@ -157,6 +157,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   args+=(--script "$root/out/screenshots")
 fi
 rm -f out/labels/caixa-*.prn out/labels/TERMINAL01.prn
+rm -f out/labels/pallet-*.zpl out/labels/pallet-*.png
 last_box=$(eval "$("$cluster" env "$pg")"; psql -X -tA -d station_demo -c "SELECT COALESCE(max(id_lote_entrada), 0) FROM vorda_pcp.lote_entrada") || last_box=0
 rc=0
 "$build/tools/host/station-host" "${args[@]}" || rc=$?
@@ -181,5 +182,14 @@ if [ -e "${labels[0]}" ]; then
   for f in "${labels[@]}"; do printf '  %s (%s bytes)\n' "$f" "$(wc -c < "$f")"; done
 else
   echo "demo: no label reached the printer port"
+fi
+# The pallet labels the session printed, with their PNG previews when the renderer is installed.
+pallets=(out/labels/pallet-*.zpl)
+if [ -e "${pallets[0]}" ]; then
+  if [ -d "$state/label-preview/node_modules" ] && command -v node >/dev/null; then
+    NODE_PATH=$state/label-preview/node_modules node tools/label-preview/preview.js "${pallets[@]}" || true
+  fi
+  echo "demo: pallet labels printed in this session:"
+  for f in out/labels/pallet-*; do printf '  %s (%s bytes)\n' "$f" "$(wc -c < "$f")"; done
 fi
 exit "$rc"

@@ -594,6 +594,7 @@ QString TF_ImpressaoEtiquetas::ImprimeEtiqueta(int quantidade)
         LimpaEtiquetasInternas();
     try {
         BuscaResumoProducao();
+        ResumoNovaCaixa(etiqueta.numeroCaixa, etiqueta.pesoLiquido);
     } catch (const std::exception &) {
         // the summary shows what the job has done by then; a failure here is not the box's
     }

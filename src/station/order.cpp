@@ -340,6 +340,7 @@ void TF_ImpressaoEtiquetas::AbreOrdemProducao()
     cmbPrioridadeOP->setCurrentIndex(-1);
     Q_OrdemProducao.first();
     Q_OrdemProducaoAfterScroll();
+    Q_OrdemProducaoAfterOpen();
 }
 
 qint64 TF_ImpressaoEtiquetas::processoDaEstacao() const
@@ -408,6 +409,7 @@ void TF_ImpressaoEtiquetas::cmbPrioridadeOPCloseUp()
 {
     if (pnlProcesso->isVisible())
         atualizarGridProdutosProcessos();
+    AtivaPalletOrdem();
 }
 
 // --- the order of a product --------------------------------------------------------------------

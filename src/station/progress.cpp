@@ -1,19 +1,400 @@
-// Production progress and balance: the balance window, the product list and the summary of the last boxes.
+// Production progress and balance: the last boxes of this terminal with their slaughter lots,
+// the items to produce with their progress bars, the balance window and the closing of an
+// order item whose quantity is reached. The statements are in rules/progress_rules.
 
 #include "station/station_window.h"
 
+#include "core/prompts.h"
+#include "core/text.h"
+#include "db/connection.h"
+#include "db/u_vorda.h"
+#include "dialogs/production_balance_dialog.h"
+#include "forms/guard.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
 namespace station {
 
-void TF_ImpressaoEtiquetas::B_SaldoProducaoClick()
+namespace {
+
+// A click anywhere on an item row (its bar, texts or panel) chooses the row.
+class CliqueLinha : public QObject {
+public:
+    CliqueLinha(QWidget *row, std::function<void()> handler) : QObject(row), m_handler(std::move(handler))
+    {
+        row->installEventFilter(this);
+        for (QWidget *w : row->findChildren<QWidget *>())
+            w->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease)
+            m_handler();
+        return false;
+    }
+
+private:
+    std::function<void()> m_handler;
+};
+
+QString estiloBarra(double percentual)
 {
+    const CorRgb c = corProgresso(percentual);
+    return QStringLiteral("QProgressBar { border: 1px solid gray; background: white; text-align: center; }"
+                          "QProgressBar::chunk { background-color: rgb(%1, %2, %3); }")
+        .arg(c.r)
+        .arg(c.g)
+        .arg(c.b);
 }
+
+} // namespace
+
+// --- setup ---------------------------------------------------------------------------------------
+
+void TF_ImpressaoEtiquetas::criaControlesProgresso()
+{
+    criaPainelPallet();
+    Q_Resumo.setSql(progress_sql::Q_Resumo);
+    Q_Resumo.setPrepared(true);
+    Q_ResumoLote.setSql(progress_sql::Q_ResumoLote);
+    Q_ResumoLote.setPrepared(true);
+    Q_SaldoProducao.setSql(sqlSaldoProducao(TOrdemProdutosProcesso::DESCRICAO));
+    Q_SaldoProducao.setPrepared(true);
+
+    DBCtrlGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBCtrlGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(DBCtrlGrid1, &QTableWidget::currentCellChanged, this,
+            [this](int row, int, int previous, int) {
+                if (row != previous)
+                    guard(this, [&] {
+                        if (row >= 0 && row < Q_Resumo.recordCount())
+                            Q_Resumo.setRecNo(row);
+                        abreResumoLote();
+                    });
+            });
+    grdResumoLote->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdResumoLote->setHorizontalHeaderLabels({QStringLiteral("Lote Abate"), QStringLiteral("Quantidade")});
+
+    ctrlProdutos->setColumnCount(1);
+    ctrlProdutos->horizontalHeader()->hide();
+    ctrlProdutos->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ctrlProdutos->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(ctrlProdutos, &QTableWidget::cellClicked, this,
+            [this](int row, int) { guard(this, [&] { ctrlProdutosClick(row); }); });
+    connect(cmbItens, qOverload<int>(&QComboBox::activated), this, guarded(this, [this] { cmbItensCloseUp(); }));
+    connect(cmbClassificar, qOverload<int>(&QComboBox::activated), this,
+            guarded(this, [this] { cmbClassificarCloseUp(); }));
+
+    F_ImpressaoEtiquetaSaldoProducao = new TF_ImpressaoEtiquetaSaldoProducao(this);
+    F_ImpressaoEtiquetaSaldoProducao->fonte = [this] {
+        TF_ImpressaoEtiquetaSaldoProducao::Fonte f;
+        if (Q_DetalhesProduto.isActive() && !Q_DetalhesProduto.isEmpty()) {
+            f.idTabelaPcp = Q_DetalhesProduto.hasField(QStringLiteral("ID_TABELA_PCP"))
+                                ? Q_DetalhesProduto.field(QStringLiteral("ID_TABELA_PCP"))
+                                : QVariant();
+            f.sequencialProduto = Q_DetalhesProduto.hasField(QStringLiteral("SEQUENCIAL_PRODUTO"))
+                                      ? Q_DetalhesProduto.field(QStringLiteral("SEQUENCIAL_PRODUTO"))
+                                      : QVariant();
+        }
+        return f;
+    };
+}
+
+qint64 TF_ImpressaoEtiquetas::ordemResumo() const
+{
+    const qint64 ordem = ordemAtual();
+    return ordem > 0 ? ordem : std::max<qint64>(vIdTabelaPcP, 0);
+}
+
+// --- the last boxes ------------------------------------------------------------------------------
+
+// While a label job runs, it reloads the summary after each of its labels: the rows shown
+// meanwhile stay (the label issue puts its new box at the top).
+void TF_ImpressaoEtiquetas::BuscaResumoProducao()
+{
+    if (!processoEtiquetaTerminado())
+        return;
+    BuscaResumoProducao(QString(), ordemResumo());
+}
+
+// The label job's refresh after every label.
+void TF_ImpressaoEtiquetas::AtualizaResumo()
+{
+    BuscaResumoProducao(QString(), ordemResumo());
+}
+
+void TF_ImpressaoEtiquetas::BuscaResumoProducao(const QString &NomeUser, qint64 vIdOp)
+{
+    (void)NomeUser;   // the terminal is the station's
+    Q_Resumo.close();
+    Q_Resumo.setParam(QStringLiteral("id_tabela_pcp"), vIdOp);
+    Q_Resumo.setParam(QStringLiteral("nome_terminal"), nomeTerminal);
+    const bool porProcesso = pnlProcesso->isVisible();
+    Q_Resumo.setParam(QStringLiteral("filtra_processo"), porProcesso ? 1 : 0);
+    Q_Resumo.setParam(QStringLiteral("id_processo"), porProcesso ? processoAtual().toLongLong() : 0);
+    Q_Resumo.open();
+    mostraResumo();
+}
+
+void TF_ImpressaoEtiquetas::ResumoNovaCaixa(const QString &numeroCaixa, double peso)
+{
+    if (!Q_Resumo.isActive())
+        return;
+    db::Result &r = Q_Resumo.result();
+    // Already there when the job recorded it before this.
+    if (r.rowCount() > 0 && r.value(0, QStringLiteral("NUMERO_CAIXA")).toString() == numeroCaixa)
+        return;
+    QVector<QVariant> linha(r.columnCount());
+    const int caixa = r.columnIndex(QStringLiteral("NUMERO_CAIXA"));
+    const int colPeso = r.columnIndex(QStringLiteral("PESO"));
+    const int hora = r.columnIndex(QStringLiteral("HORA"));
+    const int produto = r.columnIndex(QStringLiteral("CODIGO_PRODUTO"));
+    if (caixa >= 0)
+        linha[caixa] = numeroCaixa;
+    if (colPeso >= 0)
+        linha[colPeso] = peso;
+    if (hora >= 0)
+        linha[hora] = QTime::currentTime().toString(QStringLiteral("HH:mm"));
+    if (produto >= 0)
+        linha[produto] = codigo_produto_new;
+    r.insertRow(0, linha);
+    while (r.rowCount() > kLinhasResumo)
+        r.removeRow(r.rowCount() - 1);
+    Q_Resumo.first();
+    mostraResumo();
+}
+
+void TF_ImpressaoEtiquetas::mostraResumo()
+{
+    const int n = Q_Resumo.isActive() ? Q_Resumo.recordCount() : 0;
+    {
+        const QSignalBlocker block(DBCtrlGrid1);
+        DBCtrlGrid1->setRowCount(n);
+        const db::Result &r = Q_Resumo.result();
+        for (int row = 0; row < n; ++row) {
+            const QStringList textos{
+                r.value(row, QStringLiteral("NUMERO_CAIXA")).toString(),
+                txt::formatFloat(QStringLiteral("###,###,###,##0.000"), r.value(row, QStringLiteral("PESO")).toDouble()),
+                r.value(row, QStringLiteral("HORA")).toString(),
+                r.value(row, QStringLiteral("CODIGO_PRODUTO")).toString()};
+            for (int c = 0; c < textos.size(); ++c) {
+                auto *item = new QTableWidgetItem(textos.at(c));
+                if (c == 1)
+                    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                DBCtrlGrid1->setItem(row, c, item);
+            }
+        }
+        if (n > 0)
+            DBCtrlGrid1->setCurrentCell(0, 0);
+    }
+    if (n > 0)
+        Q_Resumo.first();
+    abreResumoLote();
+}
+
+void TF_ImpressaoEtiquetas::abreResumoLote()
+{
+    if (!pnlResumoLote->isVisible())
+        return;
+    const QVariant caixa = Q_Resumo.isActive() && !Q_Resumo.isEmpty() && !Q_Resumo.eof()
+                               ? Q_Resumo.field(QStringLiteral("ID_LOTE_ENTRADA"))
+                               : QVariant();
+    grdResumoLote->setRowCount(0);
+    if (caixa.isNull()) {
+        // a box put at the top by the label issue has no id until the next reload
+        Q_ResumoLote.close();
+        return;
+    }
+    Q_ResumoLote.close();
+    Q_ResumoLote.setParam(QStringLiteral("id_lote_entrada"), caixa.toLongLong());
+    Q_ResumoLote.open();
+    grdResumoLote->setRowCount(Q_ResumoLote.recordCount());
+    for (int row = 0; row < Q_ResumoLote.recordCount(); ++row) {
+        grdResumoLote->setItem(row, 0, new QTableWidgetItem(Q_ResumoLote.result().value(row, QStringLiteral("SEQUENCIA")).toString()));
+        grdResumoLote->setItem(row, 1,
+                               new QTableWidgetItem(Q_ResumoLote.result().value(row, QStringLiteral("QUANTIDADE_PECA")).toString()));
+    }
+}
+
+// --- the items to produce --------------------------------------------------------------------
 
 void TF_ImpressaoEtiquetas::atualizarGridProdutosProcessos()
 {
+    atualizarGridProdutosProcessos(nomeTerminal, ordenacaoDoIndice(cmbClassificar->currentIndex()),
+                                   cmbItens->currentIndex() == 1 ? 1 : 0,
+                                   processoAtual(), ordemResumo());
 }
 
-void TF_ImpressaoEtiquetas::AtualizaResumo()
+void TF_ImpressaoEtiquetas::atualizarGridProdutosProcessos(const QString &vNomeTerminal, TOrdemProdutosProcesso ordenacao,
+                                                           int filtraMinhaEstacao, const QVariant &idProcessoProducao,
+                                                           const QVariant &idTabelaPcp)
 {
+    // 1.
+    QString produto;
+    if (Q_SaldoProducao.isActive() && !Q_SaldoProducao.isEmpty() && !Q_SaldoProducao.eof())
+        produto = Q_SaldoProducao.field(QStringLiteral("CODIGO_PRODUTO")).toString();
+    // 2.-6. Painting resumes however the reload ends.
+    ctrlProdutos->setUpdatesEnabled(false);
+    QString erro;
+    try {
+        Q_SaldoProducao.close();
+        AtivaBlocosSQL(Q_SaldoProducao, blocosOrdenacao(), false);
+        Q_SaldoProducao.setParam(QStringLiteral("id_tabela_pcp"), idTabelaPcp.isNull() ? QVariant(0) : idTabelaPcp);
+        Q_SaldoProducao.setParam(QStringLiteral("id_processo"),
+                                 idProcessoProducao.isNull() ? QVariant(0) : QVariant(idProcessoProducao.toLongLong()));
+        Q_SaldoProducao.setParam(QStringLiteral("filtro_minha_estacao"), filtraMinhaEstacao);
+        Q_SaldoProducao.setParam(QStringLiteral("nome_computador"), vNomeTerminal);
+        AtivaBlocosSQL(Q_SaldoProducao, {nomeBloco(ordenacao)}, true);
+        {
+            TempoLimiteConsulta limite(Q_SaldoProducao.connection(), kTempoLimiteAtualizacaoMs);
+            Q_SaldoProducao.open();
+        }
+        if (!produto.isEmpty()) {
+            for (int row = 0; row < Q_SaldoProducao.recordCount(); ++row)
+                if (Q_SaldoProducao.result().value(row, QStringLiteral("CODIGO_PRODUTO")).toString() == produto) {
+                    Q_SaldoProducao.setRecNo(row);
+                    break;
+                }
+        }
+        if (Q_SaldoProducao.isEmpty())
+            Q_SaldoProducao.close();
+    } catch (const SilentAbort &) {
+    } catch (const std::exception &e) {
+        erro = errorText(e);
+    }
+    mostraGradeProdutos();
+    ctrlProdutos->setUpdatesEnabled(true);
+    // A failing reload is told once; the station goes on weighing.
+    if (falhaNova(falhaGradeProdutos, erro))
+        showError(QStringLiteral("Não foi possível atualizar os itens a produzir: ") + erro);
+}
+
+void TF_ImpressaoEtiquetas::mostraGradeProdutos()
+{
+    const int n = Q_SaldoProducao.isActive() ? Q_SaldoProducao.recordCount() : 0;
+    const QSignalBlocker block(ctrlProdutos);
+    ctrlProdutos->setRowCount(n);
+    const db::Result &r = Q_SaldoProducao.result();
+    for (int row = 0; row < n; ++row) {
+        const double percentual = r.value(row, QStringLiteral("PERCENTUAL_PRODUZIDO")).toDouble();
+        auto *painel = new QFrame;
+        painel->setObjectName(QStringLiteral("pnlProduto"));
+        auto *l = new QVBoxLayout(painel);
+        l->setContentsMargins(2, 1, 2, 1);
+        l->setSpacing(0);
+        auto *barra = new QProgressBar(painel);
+        barra->setObjectName(QStringLiteral("pbProduto"));
+        barra->setRange(0, 100);
+        barra->setValue(posicaoProgresso(percentual));
+        barra->setFormat(r.value(row, QStringLiteral("DESCRICAO_PERCENTUAL")).toString());
+        barra->setTextVisible(true);
+        barra->setAlignment(Qt::AlignCenter);
+        barra->setMaximumHeight(16);
+        barra->setStyleSheet(estiloBarra(percentual));
+        barra->setProperty("percentual", percentual);
+        l->addWidget(barra);
+        auto *descricao = new QLabel(r.value(row, QStringLiteral("DESCRICAO")).toString(), painel);
+        descricao->setObjectName(QStringLiteral("lblDescricao"));
+        l->addWidget(descricao);
+        auto *codigo = new QLabel(QStringLiteral("Cód. ") + r.value(row, QStringLiteral("CODIGO_PRODUTO")).toString()
+                                      + QStringLiteral("   ") + r.value(row, QStringLiteral("CAIXAS")).toString()
+                                      + QStringLiteral(" CX"),
+                                  painel);
+        codigo->setObjectName(QStringLiteral("lblCodigo"));
+        l->addWidget(codigo);
+        new CliqueLinha(painel, [this, row] { guard(this, [&] { ctrlProdutosClick(row); }); });
+        ctrlProdutos->setCellWidget(row, 0, painel);
+    }
+    if (n > 0) {
+        const int atual = std::clamp(Q_SaldoProducao.recNo(), 0, n - 1);
+        ctrlProdutos->selectRow(atual);
+        const double percentual = r.value(atual, QStringLiteral("PERCENTUAL_PRODUZIDO")).toDouble();
+        pbProgressoProcesso->setValue(posicaoProgresso(percentual));
+        pbProgressoProcesso->setFormat(r.value(atual, QStringLiteral("DESCRICAO_PERCENTUAL")).toString());
+        pbProgressoProcesso->setStyleSheet(estiloBarra(percentual));
+    } else {
+        pbProgressoProcesso->setValue(0);
+        pbProgressoProcesso->setFormat(QString());
+    }
+}
+
+void TF_ImpressaoEtiquetas::ctrlProdutosClick(int row)
+{
+    if (!Edit2->isEnabled() || !Q_SaldoProducao.isActive() || row < 0 || row >= Q_SaldoProducao.recordCount())
+        return;
+    Q_SaldoProducao.setRecNo(row);
+    ctrlProdutos->selectRow(row);
+    Edit2->setText(Q_SaldoProducao.field(QStringLiteral("CODIGO_PRODUTO")).toString());
+    Edit2Exit();
+}
+
+void TF_ImpressaoEtiquetas::cmbItensCloseUp()
+{
+    if (pnlProcesso->isVisible())
+        atualizarGridProdutosProcessos();
+}
+
+void TF_ImpressaoEtiquetas::cmbClassificarCloseUp()
+{
+    if (pnlProcesso->isVisible())
+        atualizarGridProdutosProcessos();
+}
+
+// The label job's refresh after every box: the grid again, on the row the operator chose.
+void TF_ImpressaoEtiquetas::AtualizaSaldoProducao()
+{
+    if (pnlProcesso->isVisible())
+        atualizarGridProdutosProcessos();
+}
+
+// --- the balance window ------------------------------------------------------------------------
+
+void TF_ImpressaoEtiquetas::B_SaldoProducaoClick()
+{
+    if (!B_SaldoProducao->isEnabled() || Edit2->text().trimmed().isEmpty() || !Q_DetalhesProduto.isActive()
+        || !F_ImpressaoEtiquetaSaldoProducao)
+        return;
+    if (!F_ImpressaoEtiquetaSaldoProducao->isVisible())
+        F_ImpressaoEtiquetaSaldoProducao->show();
+}
+
+// --- closing an item ---------------------------------------------------------------------------
+
+void TF_ImpressaoEtiquetas::VerificaQuantidadeProduzida()
+{
+    const QString codigo = Edit2->text().trimmed();
+    if (codigo.isEmpty())
+        return;
+    auto detalhe = [this](const QString &c) {
+        return Q_DetalhesProduto.isActive() && !Q_DetalhesProduto.isEmpty() && Q_DetalhesProduto.hasField(c)
+                   ? Q_DetalhesProduto.field(c)
+                   : QVariant();
+    };
+    // 1.-3. One statement: the item is closed when its quantity is not above what it produced,
+    // then the order is offered to the server's closing.
+    qint64 produto = 0;
+    if (!txt::tryStrToInt(codigo, produto))
+        produto = 0;
+    const QVariant item = detalhe(QStringLiteral("ID_ITEM_TABELA_PCP"));
+    db::Query q;
+    q.setSql(progress_sql::VerificaQuantidadeProduzida);
+    q.setPrepared(true);
+    q.setParam(QStringLiteral("id_item_tabela_pcp"), item.isNull() ? QVariant() : QVariant(item.toLongLong()));
+    q.setParam(QStringLiteral("codigo_produto"), produto);
+    q.setParam(QStringLiteral("tipo_unidade_medida"), detalhe(QStringLiteral("TIPO_UNIDADE_MEDIDA")).toString());
+    q.setParam(QStringLiteral("id_tabela_pcp"), ordemResumo());
+    q.open();
 }
 
 } // namespace station

@@ -497,11 +497,6 @@ void TF_ImpressaoEtiquetas::AtivaPesagemAutomatica()
     }
 }
 
-void TF_ImpressaoEtiquetas::VerificaQuantidadeProduzida()
-{
-    // production progress
-}
-
 // --- the connection lamp's watch ---------------------------------------------------------------
 
 void TF_ImpressaoEtiquetas::vigiaConexaoBalanca()

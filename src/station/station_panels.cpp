@@ -545,5 +545,7 @@ void TF_ImpressaoEtiquetas::connectHandlers()
     connect(cmbBalanca, qOverload<int>(&QComboBox::activated), this, guarded(this, [this] { cmbBalancaClick(); }));
     // Product entry, order, tares and lots.
     criaControlesEntrada();
+    // Pallet panel, last boxes, items to produce and the balance window.
+    criaControlesProgresso();
 }
 } // namespace station

@@ -30,6 +30,8 @@
 #include "rules/barcodes.h"
 #include "rules/login_context.h"
 #include "rules/lot_rules.h"
+#include "rules/pallet_rules.h"
+#include "rules/progress_rules.h"
 #include "rules/station_rules.h"
 #include "rules/tare.h"
 
@@ -62,6 +64,7 @@ class TF_ImpressaoEtiquetasLogin;
 class TF_ImpressaoEtiquetasTara;
 class TF_ImpressaoEtiquetaQuantidade;
 class TF_ImpressaoEtiquetasMensagem;
+class TF_ImpressaoEtiquetaSaldoProducao;
 class TF_MensagemPadrao;
 class TNumEdit;
 
@@ -468,6 +471,53 @@ public:
     void AtualizaResumo();
     void b_pararClick();
     void IniciaControleParadas();
+
+    // --- pallets.cpp: the pallets of the order item ----------------------------------------
+    db::Query Q_BuscaPallet;
+    db::Query Q_LayoutPallet;
+    QLabel *lb_Pallet = nullptr, *lb_Programado = nullptr, *lb_Produzido = nullptr, *lb_Saldo = nullptr,
+           *lb_UndProgramado = nullptr, *lb_UndProduzido = nullptr, *lb_UndSaldo = nullptr;
+    EstadoPallet palletAtual;          // the current row of Q_BuscaPallet
+    bool palletAtivo = false;          // the current order item is produced on pallets (panel shown)
+    qint64 palletConcluido = 0;        // the pallet the last ConcluirPallet() closed here (0: none)
+    qint64 palletSemEtiqueta = 0;      // a pallet closed here whose label did not start (0: none)
+    void criaPainelPallet();
+    // The pallet layout check and panel when an order is loaded (after Q_OrdemProducao opens)
+    // and when another order row is chosen.
+    void Q_OrdemProducaoAfterOpen();
+    void AtivaPalletOrdem();
+    qint64 CriaPallet(const QVariant &codigoProduto, const QVariant &almoxarifado, qint64 idItem);
+    // Closes the pallet; false when it was no longer open (another terminal closed it).
+    bool ConcluirPallet(qint64 idPallet);
+    // Starts the pallet's label job; false (with a message saying how to print it) when the
+    // label could not be started.
+    bool ImprimeEtiquetaPallet(qint64 idPallet);
+    void Q_BuscaPalletAfterOpen();
+    void abreBuscaPallet();
+    // A full pallet: closed, its label started, the next pallet opened.
+    void encerraPallet(qint64 idPallet);
+    QVariant itemPallet(const QString &column) const;   // the current order row's column (null when none)
+
+    // --- progress.cpp: last boxes, items to produce, balance window, item closing ------------
+    db::Query Q_Resumo;
+    db::Query Q_ResumoLote;
+    db::Query Q_SaldoProducao;
+    QPointer<TF_ImpressaoEtiquetaSaldoProducao> F_ImpressaoEtiquetaSaldoProducao;
+    QString falhaGradeProdutos;        // the last failure of the items grid (shown once)
+    void criaControlesProgresso();
+    void BuscaResumoProducao(const QString &NomeUser, qint64 vIdOp);
+    void mostraResumo();
+    void abreResumoLote();
+    // The new box at the top of the last boxes (before the job has recorded it).
+    void ResumoNovaCaixa(const QString &numeroCaixa, double peso);
+    void atualizarGridProdutosProcessos(const QString &vNomeTerminal, TOrdemProdutosProcesso ordenacao,
+                                        int filtraMinhaEstacao, const QVariant &idProcessoProducao,
+                                        const QVariant &idTabelaPcp);
+    void mostraGradeProdutos();
+    void ctrlProdutosClick(int row);
+    void cmbItensCloseUp();
+    void cmbClassificarCloseUp();
+    qint64 ordemResumo() const;        // the order of the summaries (the chosen order, else the one in force)
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -342,7 +342,7 @@ void ScriptedOperator::weighingTour(QPointer<QWidget> st, KeyFn key, ProductFn p
                                             waitUntil("the quantity window's labels", printed + stable,
                                                       [this] { return m_multiLabelDone; }, [=, this] {
                                                           m_multiLabel = false;
-                                                          finalTour(st);
+                                                          palletTour(st, key, [=, this] { finalTour(st); });
                                                       });
                                         });
                                     });

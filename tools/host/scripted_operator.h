@@ -36,6 +36,9 @@ private:
     void weighingTour(QPointer<QWidget> station, KeyFn key, ProductFn product);
     void quantityWindow(QWidget *window);
     void finalTour(QPointer<QWidget> station);
+    // pallet_tour.cpp
+    void palletTour(QPointer<QWidget> station, KeyFn key, std::function<void()> then);
+    void balanceAndItems(QPointer<QWidget> station, KeyFn key, std::function<void()> then);
     void chooseStationLine(QPointer<QWidget> station, const QString &part);
     void waitUntil(const char *what, int timeoutMs, std::function<bool()> done, std::function<void()> then);
     QString printerPort() const;
