@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -303,12 +304,18 @@ void TF_ImpressaoEtiquetasDetalhe::FormShow()
     pnlPreEtiqueta->setVisible(m_estado.vUtilizaPrePesagem || esteiraAutomatizada);
     // 4.
     const bool serial = parametroPeriferico.TipoLeitor == QLatin1String("S");
+    // (A tool-bar button shows and hides with its action.)
+    auto mostraConfig = [this](bool visivel) {
+        for (QAction *a : ToolBar1->actions())
+            if (ToolBar1->widgetForAction(a) == B_ConfigScanner)
+                a->setVisible(visivel);
+    };
     if (parametroPeriferico.TerminalSemPortaSerial != 0) {
-        B_ConfigScanner->setVisible(false);
+        mostraConfig(false);
     } else {
         if (serial)
             abrePortaLeitor();
-        B_ConfigScanner->setVisible(serial);
+        mostraConfig(serial);
     }
     // 5.
     somOkHabilitado = QFileInfo::exists(okSoundFile());

@@ -165,9 +165,11 @@ void TF_ImpressaoEtiquetas::B_SegundaViaClick()
                 TF_ImpressaoEtiquetasDetalhe *d = criaDetalhe(QStringLiteral("Segunda Via"));
                 if (d->exec() == mrOk) {
                     // 7.
-                    const QString caixa = d->CheckBox3->isChecked()
-                                              ? d->Q_Etiqueta.field(QStringLiteral("NUMERO_CAIXA")).toString().trimmed()
-                                              : d->Edit1->text().trimmed();
+                    const bool etiquetaLida = d->Q_Etiqueta.isActive() && !d->Q_Etiqueta.isEmpty();
+                    const QString caixa =
+                        d->CheckBox3->isChecked()
+                            ? (etiquetaLida ? d->Q_Etiqueta.field(QStringLiteral("NUMERO_CAIXA")).toString().trimmed() : QString())
+                            : d->Edit1->text().trimmed();
                     numero_caixa = caixa;
                     const QString motivo = d->Edit3->text().trimmed();
                     if (!caixa.isEmpty()) {

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -122,7 +123,7 @@ class ReversalTest : public QObject {
         d->Edit1->setText(caixa);
         d->Edit1Exit();
         (segundaVia ? d->Edit3 : d->edtMotivoEstorno)->setText(motivo);
-        d->SpeedButton2Click();
+        d->SpeedButton2->click();
     }
     static void senha(TF_VerificaSenha *s, const QString &usuario, const QString &password)
     {
@@ -246,7 +247,8 @@ UPDATE vorda_pcp.linha_producao_processo SET imprimir_etiqueta = 1;
             QCOMPARE(padrao[0].fontSize, 15);
             QCOMPARE(estorno(QStringLiteral("P1")), 0);
 
-            // F11 by the pre-label's number.
+            // F11 by the pre-label's number (product entry took up a pre-weighed product).
+            w->vUtilizaPrePesagem = true;
             testsupport::ModalHelper modal(30000);
             modal.next<TF_ImpressaoEtiquetasDetalhe>([&](TF_ImpressaoEtiquetasDetalhe *d) {
                 QCOMPARE(d->windowTitle(), QStringLiteral("Estorno de Etiqueta"));
@@ -260,12 +262,12 @@ UPDATE vorda_pcp.linha_producao_processo SET imprimir_etiqueta = 1;
                 QCOMPARE(d->Label10->text(), QStringLiteral("P1"));
                 QVERIFY(d->SpeedButton2->isEnabled());
                 // OK without a reason, then with one that does not exist, then a good one.
-                d->SpeedButton2Click();
+                d->SpeedButton2->click();
                 d->edtMotivoEstorno->setText(QStringLiteral("9"));
-                d->SpeedButton2Click();
+                d->SpeedButton2->click();
                 QVERIFY(d->isVisible());
                 d->edtMotivoEstorno->setText(QStringLiteral("1"));
-                d->SpeedButton2Click();
+                d->SpeedButton2->click();
             });
             press(w, Qt::Key_F11);
             QVERIFY2(modal.allDone(), qPrintable(modal.report()));
@@ -313,7 +315,13 @@ UPDATE vorda_pcp.linha_producao_processo SET imprimir_etiqueta = 1;
             m_plant->db.exec(QStringLiteral(
                 "INSERT INTO vorda_pcp.pallet (id_pallet, situacao, id_item_tabela_pcp) VALUES (900, 'C', 42);"
                 "UPDATE vorda_pcp.lote_entrada SET id_pallet = 900"));
-            w->Q_OrdemProducao.setSql(QStringLiteral("SELECT 1001 AS ID_TABELA_PCP, 1 AS IMPRIME_ETIQUETA_PALLET"));
+            m_plant->db.exec(QStringLiteral("UPDATE vorda_pcp.item_tabela_pcp SET imprime_etiqueta_pallet = 1"));
+            w->Q_OrdemProducao.close();
+            w->Q_OrdemProducao.setSql(QStringLiteral(
+                "SELECT I.ID_TABELA_PCP, I.ID_ITEM_TABELA_PCP, I.SITUACAO, I.IMPRIME_ETIQUETA_PALLET "
+                "  FROM VORDA_PCP.ITEM_TABELA_PCP I JOIN VORDA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO "
+                " WHERE P.CODIGO_PRODUTO = :codigo_produto"));
+            w->Q_OrdemProducao.setParam(QStringLiteral("codigo_produto"), 1001);
             w->Q_OrdemProducao.open();
             m_prompts->answer(sim ? PromptAnswer::Yes : PromptAnswer::No);
             testsupport::ModalHelper modal(30000);
