@@ -307,7 +307,7 @@ CREATE TRIGGER falha_estorno BEFORE UPDATE OF estorno ON vorda_pcp.lote_entrada
                 resultado = 1;
             } catch (const EstornoRecusado &e) {
                 texto = e.texto();
-                resultado = texto == QLatin1String("A Etiqueta C2 já passou pelo Estorno!") ? 2 : 3;
+                resultado = texto == QStringLiteral("A Etiqueta C2 já passou pelo Estorno!") ? 2 : 3;
             } catch (...) {
                 resultado = 3;
             }

@@ -7,6 +7,7 @@
 #include "core/prompts.h"
 #include "core/settings.h"
 #include "dialogs/label_detail_dialog.h"
+#include "forms/guard.h"
 #include "labels/label_job.h"
 #include "login/login_window.h"
 #include "login/password_dialog.h"
@@ -26,6 +27,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace station;
@@ -121,7 +123,7 @@ class ReversalTest : public QObject {
         d->AdrockRadioButton2->setEnabled(true);
         d->AdrockRadioButton2->click();
         d->Edit1->setText(caixa);
-        d->Edit1Exit();
+        guard(d, [d] { d->Edit1Exit(); });
         (segundaVia ? d->Edit3 : d->edtMotivoEstorno)->setText(motivo);
         d->SpeedButton2->click();
     }
@@ -257,7 +259,7 @@ UPDATE vorda_pcp.linha_producao_processo SET imprimir_etiqueta = 1;
                 d->AdrockRadioButton2->click();
                 d->CheckBox3->click();
                 d->Edit4->setText(QStringLiteral("77"));
-                d->Edit1Exit();
+                guard(d, [d] { d->Edit1Exit(); });
                 QCOMPARE(d->Label33->text(), QStringLiteral("77"));
                 QCOMPARE(d->Label10->text(), QStringLiteral("P1"));
                 QVERIFY(d->SpeedButton2->isEnabled());
@@ -398,6 +400,37 @@ UPDATE vorda_pcp.linha_producao_processo SET imprimir_etiqueta = 1;
             QCOMPARE(m_prompts->count(), 1);
             QCOMPARE(m_prompts->last().text, kSemPermissaoEstorno);
         });
+    }
+
+    // A box whose label job is still running (here: its second copy, held back by another job)
+    // is reversed only once that job has ended.
+    void reversalWaitsForTheRunningJob()
+    {
+        openStation([&](TF_ImpressaoEtiquetas *w) {
+            caixa(w, QStringLiteral("J1"));
+            labels::jobLock().Enter();
+            testsupport::ModalHelper modal(30000);
+            modal.next<TF_VerificaSenha>([&](TF_VerificaSenha *s) { senha(s, kRole.toUpper(), kPassword); });
+            modal.next<TF_ImpressaoEtiquetasDetalhe>([&](TF_ImpressaoEtiquetasDetalhe *d) {
+                confirmaCaixa(d, QStringLiteral("J1"), QStringLiteral("1"), true);
+            });
+            press(w, Qt::Key_F10);
+            QVERIFY2(modal.allDone(), qPrintable(modal.report()));
+            QVERIFY(!w->processoEtiquetaTerminado());
+            testsupport::ModalHelper modal2(30000);
+            modal2.next<TF_ImpressaoEtiquetasDetalhe>([&](TF_ImpressaoEtiquetasDetalhe *d) {
+                QTimer::singleShot(300, [] { labels::jobLock().Leave(); });
+                confirmaCaixa(d, QStringLiteral("J1"), QStringLiteral("1"));
+            });
+            press(w, Qt::Key_F11);
+            QVERIFY2(modal2.allDone(), qPrintable(modal2.report()));
+            QVERIFY(w->processoEtiquetaTerminado());
+            QCOMPARE(stationMessages().value(stationMessages().size() - 1),
+                     QStringLiteral("Estorno de Etiqueta realizado com sucesso!"));
+        });
+        QCOMPARE(estorno(QStringLiteral("J1")), 1);
+        QVERIFY(QFile::exists(port()));
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM vorda_pcp.segunda_via")).toInt(), 1);
     }
 
     // --- second copy (F10) ------------------------------------------------------------------------

@@ -15,7 +15,7 @@ namespace reversal_sql {
     "LE.numero_caixa, LE.data_producao, LE.peso, PL.numero_lote, LE.data_validade, LE.quantidade, " \
     "LE.tara_total, LE.exclui_estoque, to_char(P.codigo_produto, 'FM00000000') AS codigo_produto, "  \
     "P.codigo_produto AS cod_produto, P.descricao, P.id_embalagem, P.registro_rotulo, "            \
-    "P.descricao_ministerio, P.quantidade_embalagem, P.peso_embalagem_plastica AS peso_embalagem, " \
+    "P.descricao_ministerio, P.quantidade_embalagem, EMB.peso AS peso_embalagem, " \
     "LE.tara_caixa, LE.reprocessamento, LE.peso + COALESCE(LE.tara_total, 0) AS peso_bruto, "      \
     "LE.peso AS peso_liquido, CASE WHEN LE.segunda_via = 1 THEN '2ª VIA' ELSE '' END AS segunda_via, " \
     "LE.sequencial_produto, LE.codigo_almoxarifado, LE.id_lote_entrada, LE.tipo_movimento, "        \
@@ -28,6 +28,7 @@ namespace reversal_sql {
 #define DETAIL_JOINS                                                                               \
     "  JOIN VORDA_VEN.PRODUTO P ON P.sequencial_produto = LE.sequencial_produto "                  \
     "  LEFT JOIN VORDA_MAT.MATERIAL M ON M.codigo_material = P.codigo_material "                   \
+    "  LEFT JOIN VORDA_VEN.EMBALAGEM EMB ON EMB.id_embalagem = P.id_embalagem "                    \
     "  LEFT JOIN VORDA_PCP.PARAMETRO_LOTE PL ON PL.id_parametro_lote = LE.id_parametro_lote "      \
     "  LEFT JOIN VORDA_PCP.ITEM_TABELA_PCP I ON I.id_item_tabela_pcp = LE.id_item_tabela_pcp "
 
