@@ -159,6 +159,8 @@ fi
 rm -f out/labels/caixa-*.prn out/labels/TERMINAL01.prn
 rm -f out/labels/pallet-*.zpl out/labels/pallet-*.png
 last_box=$(eval "$("$cluster" env "$pg")"; psql -X -tA -d station_demo -c "SELECT COALESCE(max(id_lote_entrada), 0) FROM vorda_pcp.lote_entrada") || last_box=0
+last_copy=$(eval "$("$cluster" env "$pg")"; psql -X -tA -d station_demo -c "SELECT COALESCE(max(id_segunda_via), 0) FROM vorda_pcp.segunda_via") || last_copy=0
+last_audit=$(eval "$("$cluster" env "$pg")"; psql -X -tA -d station_demo -c "SELECT COALESCE(max(id_lote_entrada_exclusao), 0) FROM vorda_pcp.lote_entrada_exclusao") || last_audit=0
 rc=0
 "$build/tools/host/station-host" "${args[@]}" || rc=$?
 
@@ -169,13 +171,41 @@ echo "demo: boxes recorded in this session (vorda_pcp.lote_entrada):"
   psql -X -q -v ON_ERROR_STOP=1 -d station_demo -v desde="$last_box" -P footer=off <<'SQL'
 SELECT le.numero_caixa AS "caixa", p.codigo_produto AS "produto", to_char(le.peso, 'FM990.000') AS "peso kg",
        to_char(le.tara_total, 'FM990.000') AS "tara kg", le.quantidade AS "peças", le.id_tabela_pcp AS "OP",
-       le.nome_terminal AS "terminal"
+       le.nome_terminal AS "terminal",
+       CASE WHEN le.estorno = 1 THEN 'ESTORNADA' ELSE '' END AS "estorno",
+       CASE WHEN le.segunda_via = 1 THEN '2ª via' ELSE '' END AS "cópia"
   FROM vorda_pcp.lote_entrada le
   JOIN vorda_ven.produto p ON p.sequencial_produto = le.sequencial_produto
  WHERE le.id_lote_entrada > :desde
  ORDER BY le.id_lote_entrada;
 SQL
 ) || echo "demo: the session's boxes could not be listed"
+echo "demo: reversals, audit rows and second copies of this session:"
+(
+  eval "$("$cluster" env "$pg")"
+  psql -X -q -v ON_ERROR_STOP=1 -d station_demo -v desde="$last_box" -v copia="$last_copy" -v auditoria="$last_audit" -P footer=off <<'SQL'
+\echo 'reversed boxes (vorda_pcp.lote_entrada):'
+SELECT le.numero_caixa AS "caixa", to_char(le.data_estorno, 'DD/MM/YYYY HH24:MI:SS') AS "estornada em",
+       le.usuario_estorno AS "usuário", m.descricao AS "motivo"
+  FROM vorda_pcp.lote_entrada le
+  LEFT JOIN vorda_pcp.motivo_estorno_producao m ON m.id_motivo_estorno = le.id_motivo_estorno
+ WHERE le.id_lote_entrada > :desde AND le.estorno = 1
+ ORDER BY le.data_estorno, le.id_lote_entrada;
+\echo 'reversals waiting for approval (vorda_pcp.estorno_lote_entrada):'
+SELECT le.numero_caixa AS "caixa", e.situacao AS "situação", e.usuario_solicitacao AS "usuário"
+  FROM vorda_pcp.estorno_lote_entrada e JOIN vorda_pcp.lote_entrada le ON le.id_lote_entrada = e.id_lote_entrada
+ WHERE le.id_lote_entrada > :desde ORDER BY e.id_estorno_lote_entrada;
+\echo 'deleted boxes (audit, vorda_pcp.lote_entrada_exclusao):'
+SELECT numero_caixa AS "caixa", motivo AS "motivo", usuario AS "usuário"
+  FROM vorda_pcp.lote_entrada_exclusao WHERE id_lote_entrada_exclusao > :auditoria ORDER BY id_lote_entrada_exclusao;
+\echo 'second copies (vorda_pcp.segunda_via):'
+SELECT le.numero_caixa AS "caixa", m.descricao AS "motivo", s.estacao AS "estação", s.usuario AS "usuário"
+  FROM vorda_pcp.segunda_via s
+  LEFT JOIN vorda_pcp.lote_entrada le ON le.id_lote_entrada = s.id_lote_entrada
+  LEFT JOIN vorda_pcp.motivo_segunda_via m ON m.id_motivo_segunda_via = s.id_motivo_segunda_via
+ WHERE s.id_segunda_via > :copia ORDER BY s.id_segunda_via;
+SQL
+) || echo "demo: the session's reversals and copies could not be listed"
 labels=(out/labels/caixa-*.prn)
 if [ -e "${labels[0]}" ]; then
   echo "demo: labels received by the printer port (out/labels/TERMINAL01.prn), one file each:"

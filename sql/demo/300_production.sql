@@ -72,9 +72,9 @@ VALUES (1, 1, 1, 'PRODUCAO DESOSSA', 'PR', 'P', 1, 0, 0, 0, 0),
 INSERT INTO vorda_pcp.parametro_lote_usuario (id_parametro_lote, usuario)
 SELECT l, u FROM generate_series(1, 7) l, unnest(ARRAY['OPERADOR', 'SUPERVISOR', 'STATION_ADMIN']) u;
 
--- Reversal rights: the operator may reverse only the last box, the supervisor any box.
+-- Reversal rights: the operator and the supervisor may reverse any box.
 INSERT INTO vorda_pcp.parametro_usuario_estorno (codigo_empresa, usuario, tipo_permissao_estorno, forma_leitura)
-VALUES (1, 'OPERADOR', 'U', 'A'), (1, 'SUPERVISOR', 'T', 'A'), (1, 'STATION_ADMIN', 'T', 'A');
+VALUES (1, 'OPERADOR', 'T', 'A'), (1, 'SUPERVISOR', 'T', 'A'), (1, 'STATION_ADMIN', 'T', 'A');
 
 -- The demo terminal TERMINAL01. Label printer: the file out/labels/TERMINAL01.prn, relative
 -- to the folder the demo runs in. Scales:

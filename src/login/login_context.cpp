@@ -2,6 +2,8 @@
 // release login it asks for. The station holds the login only through this interface.
 
 #include "login/login_window.h"
+#include "forms/modal_result.h"
+#include "login/password_dialog.h"
 #include "login/release_login.h"
 
 #include <QComboBox>
@@ -43,6 +45,19 @@ QString TF_ImpressaoEtiquetasLogin::tipoPermissaoEstorno() const
     return Q_DireitosUsuarioEstorno.field(QStringLiteral("TIPO_PERMISSAO_ESTORNO")).toString();
 }
 
+QVariant TF_ImpressaoEtiquetasLogin::direitoEstorno(const QString &column) const
+{
+    if (!Q_DireitosUsuarioEstorno.isActive() || Q_DireitosUsuarioEstorno.isEmpty()
+        || !Q_DireitosUsuarioEstorno.hasField(column))
+        return QVariant();
+    return Q_DireitosUsuarioEstorno.field(column);
+}
+
+QString TF_ImpressaoEtiquetasLogin::usuarioLogin() const
+{
+    return Edit1->text();
+}
+
 LoginContext::Liberacao TF_ImpressaoEtiquetasLogin::pedeLiberacao(QWidget *sobre)
 {
     Liberacao r;
@@ -50,6 +65,16 @@ LoginContext::Liberacao TF_ImpressaoEtiquetasLogin::pedeLiberacao(QWidget *sobre
     liberacao.exec();
     r.conectou = liberacao.Conected;
     r.usuario = liberacao.Username.trimmed();
+    return r;
+}
+
+LoginContext::Liberacao TF_ImpressaoEtiquetasLogin::verificaSenha(QWidget *sobre, const QString &usuario)
+{
+    Liberacao r;
+    TF_VerificaSenha senha(sobre);
+    senha.Usuario->setText(usuario);
+    r.conectou = senha.exec() == mrOk && senha.Conectou;
+    r.usuario = senha.Usuario->text();
     return r;
 }
 

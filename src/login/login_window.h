@@ -102,7 +102,10 @@ public:
     bool usandoLocalProducao() const override { return UsandoLocalProducao; }
     int idLocalProducao() const override { return ID_Local_Producao; }
     QString tipoPermissaoEstorno() const override;
+    QVariant direitoEstorno(const QString &column) const override;
+    QString usuarioLogin() const override;
     Liberacao pedeLiberacao(QWidget *sobre) override;
+    Liberacao verificaSenha(QWidget *sobre, const QString &usuario) override;
 
     static inline const QString kSenhaNaoConfere = QStringLiteral("Senha e usuário não combinam !");
     static inline const QString kSemPermissao = QStringLiteral("O Usuário sem permissão para esta operação ! ");

@@ -54,6 +54,10 @@ public:
     // --- the rights rows ----------------------------------------------------------------------
     // TIPO_PERMISSAO_ESTORNO of the user's reversal-rights row; empty when there is none.
     virtual QString tipoPermissaoEstorno() const = 0;
+    // A column of the user's reversal-rights row (FORMA_LEITURA, ...); null when there is none.
+    virtual QVariant direitoEstorno(const QString &column) const = 0;
+    // The user name typed at the login.
+    virtual QString usuarioLogin() const = 0;
 
     // --- the release login ------------------------------------------------------------------
     // Asks, modally over `sobre`, for a user who releases a change ("Login para
@@ -63,6 +67,9 @@ public:
         QString usuario;
     };
     virtual Liberacao pedeLiberacao(QWidget *sobre) = 0;
+    // Asks, modally over `sobre`, for a user and password (the password check window), the
+    // user field filled with `usuario`: whether the password was right, and for which user.
+    virtual Liberacao verificaSenha(QWidget *sobre, const QString &usuario) = 0;
 
 protected:
     LoginContext() = default;

@@ -66,6 +66,7 @@ class TF_ImpressaoEtiquetaQuantidade;
 class TF_ImpressaoEtiquetasMensagem;
 class TF_ImpressaoEtiquetaSaldoProducao;
 class TF_MensagemPadrao;
+class TF_ImpressaoEtiquetasDetalhe;
 class TNumEdit;
 
 class TF_ImpressaoEtiquetas : public TF_Single_Form5, public EstadoEstacao {
@@ -518,6 +519,29 @@ public:
     void cmbItensCloseUp();
     void cmbClassificarCloseUp();
     qint64 ordemResumo() const;        // the order of the summaries (the chosen order, else the one in force)
+    // --- reversal.cpp, reprint.cpp: the detail dialog, the box lookup and their rights ------
+    // The box of the reversal and reprint commands (parameter numero_caixa).
+    db::Query Q_Produto;
+    QPointer<TF_ImpressaoEtiquetasDetalhe> F_ImpressaoEtiquetasDetalhe;
+    bool VerificaPermissaoSegundaVia(const QString &usuario);
+    bool VerificaPermissaoReimpressao(const QString &usuario);
+    // The reversal rights' reading option (FORMA_LEITURA; null without a row).
+    QVariant formaLeituraEstorno() const;
+    // The current order of the station (Q_OrdemProducao's, else the one in force).
+    QVariant ordemCorrente() const;
+    void abreProdutoCaixa(const QString &caixa);
+    TF_ImpressaoEtiquetasDetalhe *criaDetalhe(const QString &caption);
+    void liberaDetalhe();
+    void preparaEstorno();
+    void finalizaEstorno(bool ajustaData);
+    // Reverses the box whose Q_Produto row is open; false after a refusal message.
+    bool estornaCaixa(const QString &caixa, bool liberaPreEtiqueta, const QVariant &idMotivo);
+    // Origin, already reversed and shipped checks of the box in Q_Produto; false after a message.
+    bool verificaCaixaEstorno(const QString &caixa);
+    // The label job of a copy of the box in Q_Produto.
+    void imprimeCopia(const QString &caixa, const QVariant &idMotivoSegundaVia);
+    // Product entry closed again after a reversal or a reprint.
+    void fechaEntradaProduto();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -146,9 +146,9 @@ BEGIN
     RAISE EXCEPTION 'operador sees % lines instead of 5', n;
   END IF;
   SELECT c INTO n FROM dblink('op', $q$SELECT count(*) FROM vorda_pcp.parametro_usuario_estorno
-                                       WHERE upper(usuario) = upper(session_user) AND tipo_permissao_estorno = 'U'$q$) AS t(c bigint);
+                                       WHERE upper(usuario) = upper(session_user) AND tipo_permissao_estorno = 'T'$q$) AS t(c bigint);
   IF n <> 1 THEN
-    RAISE EXCEPTION 'operador should hold the last-box reversal right';
+    RAISE EXCEPTION 'operador should hold the reversal right for any box';
   END IF;
   PERFORM dblink_disconnect('op');
   IF NOT pg_has_role('supervisor', 'vorda_user', 'MEMBER') THEN

@@ -116,6 +116,8 @@ void ScriptedOperator::handle(QWidget *window)
         stationTour(window);
         return;
     }
+    if (reversalWindow(window))
+        return;
     if (name == QLatin1String("F_ImpressaoEtiquetaQuantidade") && m_multiLabel) {
         quantityWindow(window);
         return;
@@ -342,7 +344,7 @@ void ScriptedOperator::weighingTour(QPointer<QWidget> st, KeyFn key, ProductFn p
                                             waitUntil("the quantity window's labels", printed + stable,
                                                       [this] { return m_multiLabelDone; }, [=, this] {
                                                           m_multiLabel = false;
-                                                          palletTour(st, key, [=, this] { finalTour(st); });
+                                                          reversalTour(st, key, [=, this] { palletTour(st, key, [=, this] { finalTour(st); }); });
                                                       });
                                         });
                                     });

@@ -44,6 +44,12 @@ private:
     QString printerPort() const;
     bool newLabelPrinted();
 
+    // reversal_tour.cpp: the reversal of the last box (Alt+F11), a reversal by F11, a second
+    // copy (F10) and the last label (F8); reversalWindow plays the windows they open.
+    void reversalTour(QPointer<QWidget> station, KeyFn key, std::function<void()> then);
+    bool reversalWindow(QWidget *window);
+    int m_reversalStep = 0;
+
     QDir m_dir;
     int m_count = 0;
     bool m_failed = false;
