@@ -11,9 +11,6 @@ void TF_ImpressaoEtiquetas::ImprimeEtiquetaPallet() {}
 void TF_ImpressaoEtiquetas::habilitarPallet(int) {}
 bool TF_ImpressaoEtiquetas::palletCheio() { return false; }
 void TF_ImpressaoEtiquetas::BuscaResumoProducao() {}
-void TF_ImpressaoEtiquetas::SinalizaAtividade() {}
-bool TF_ImpressaoEtiquetas::etiquetasInternasLidas() { return false; }
-void TF_ImpressaoEtiquetas::LimpaEtiquetasInternas() {}
 void TF_ImpressaoEtiquetas::AtualizaRastreabilidade() {}
 void TF_ImpressaoEtiquetas::AtualizaSaldoProducao() {}
 bool TF_ImpressaoEtiquetas::AtualizaPallet() { return false; }

@@ -194,6 +194,7 @@ void TF_ImpressaoEtiquetas::DBLookupComboBox2CloseUp()
     if (pnlProcesso->isVisible())
         atualizarGridProdutosProcessos();
     AtualizaBotaoPreEtiqueta();
+    AtualizaLinhaParada();
 }
 
 void TF_ImpressaoEtiquetas::cmbProcessoDetalheCloseUp()

@@ -26,6 +26,7 @@
 #include "platform/com_port.h"
 #include "scale/terminal_parameters.h"
 #include "station/rules/barcodes.h"
+#include "station/rules/internal_label_rules.h"
 #include "station/rules/lot_rules.h"
 #include "station/rules/station_rules.h"
 #include "station/rules/tare.h"
@@ -59,6 +60,7 @@ class TF_ImpressaoEtiquetasLogin;
 class TF_ImpressaoEtiquetasTara;
 class TF_ImpressaoEtiquetaQuantidade;
 class TF_ImpressaoEtiquetasMensagem;
+class TF_ControleParadaProducao;
 class TF_MensagemPadrao;
 class TNumEdit;
 
@@ -310,7 +312,7 @@ public:
     bool v_lerQRCODE = false, v_utilizaQRCODE = false;
     TEtiquetaPorcionado etiquetaPorcionado;
     ProductKeyCollector coletorTeclas;
-    QVector<qint64> etiquetaInterna;            // product codes of the internal labels read
+    QVector<TEtiquetaInterna> etiquetaInterna;  // the internal labels read for the next box
     db::Query Q_Tara;
     db::Query Q_RecipienteIndustrial;
     QTimer *TimerLeitorUSB = nullptr;
@@ -452,6 +454,16 @@ public:
     void AtualizaResumo();
     void b_pararClick();
     void IniciaControleParadas();
+
+    // --- internal_labels.cpp: the label conference ------------------------------------------
+    // Reads the internal labels of the next box when the product requires them; `forcar` reads
+    // even when no internal label identified the product. True when the product requires them.
+    bool LeEtiquetasInternas(bool forcar);
+
+    // --- stops.cpp -----------------------------------------------------------------------------
+    QPointer<TF_ControleParadaProducao> F_ControleParadaProducao;
+    // The stop control follows the station's line.
+    void AtualizaLinhaParada();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -97,6 +97,8 @@ bool chooseLine(QWidget *window, const QString &part)
 void ScriptedOperator::handle(QWidget *window)
 {
     screenshot(window);
+    if (preLabelWindow(window))
+        return;
     const QString name = window->objectName();
     if (name == QLatin1String("F_ImpressaoEtiquetasLogin") && !m_loggedIn) {
         // Log in on a line without processes.
@@ -342,7 +344,7 @@ void ScriptedOperator::weighingTour(QPointer<QWidget> st, KeyFn key, ProductFn p
                                             waitUntil("the quantity window's labels", printed + stable,
                                                       [this] { return m_multiLabelDone; }, [=, this] {
                                                           m_multiLabel = false;
-                                                          finalTour(st);
+                                                          preLabelTour(st, key, product, [=, this] { finalTour(st); });
                                                       });
                                         });
                                     });
