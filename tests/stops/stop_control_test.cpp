@@ -267,7 +267,11 @@ private slots:
             });
         });
         QCOMPARE(operador, kRole.toUpper());
-        QVERIFY2(cronometro == QStringLiteral("01:05:00") || cronometro == QStringLiteral("01:05:01"), qPrintable(cronometro));
+        // The chronometer runs from the stop's first start (the login took a few seconds).
+        const QStringList hms = cronometro.split(QLatin1Char(':'));
+        QCOMPARE(hms.size(), 3);
+        const int segundos = hms[0].toInt() * 3600 + hms[1].toInt() * 60 + hms[2].toInt();
+        QVERIFY2(segundos >= 3900 && segundos < 3900 + 120, qPrintable(cronometro));
         const db::Result r = m_plant->connection->exec(QStringLiteral(
             "SELECT operador, data_hora_final IS NOT NULL, id_categoria_parada_motivo FROM vorda_pcp.controle_parada_producao"));
         QCOMPARE(r.rowCount(), 1);
