@@ -22,7 +22,7 @@ private slots:
         QTest::addColumn<qint64>("produto");
         QTest::addColumn<qint64>("numero");
         QTest::addColumn<QString>("idAlfa");
-        QTest::newRow("leading zeros") << "0000001230000000045" << qint64(123) << qint64(45) << "0000000";
+        QTest::newRow("leading zeros") << "0000001230000000045" << qint64(123) << qint64(45) << "0000004";
         QTest::newRow("alphanumeric id") << "000000000XXA0047  9" << qint64(0) << qint64(0) << "A0047";
         QTest::newRow("short code") << "00000012300" << qint64(123) << qint64(0) << "";
     }

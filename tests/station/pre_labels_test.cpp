@@ -23,6 +23,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTcpServer>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -58,10 +59,10 @@ VALUES (1003, 1, 'OP DESOSSA TARDE', 'A', 2, CAST(LOCALTIMESTAMP(0) AS date));
 INSERT INTO vorda_pcp.historico_horas_tabela_pcp (id_tabela_pcp, situacao) VALUES (1003, 'A');
 INSERT INTO vorda_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, situacao, prioridade_producao,
        id_processo, quantidade_produzir, id_parametro_lote, limite_minimo_peso, limite_maximo_peso, id_layout_exp,
-       qtd_minima_pecas, qtd_maxima_pecas)
-VALUES (1, 1001, 1, 'A', 1, 1, 100, 1, 0, 0, 20, 1, 10),
-       (2, 1001, 2, 'A', 2, 1, 100, 1, 0, 0, 20, 1, 10),
-       (3, 1001, 3, 'A', 3, 1, 100, 1, 0, 0, 20, 1, 10);
+       qtd_minima_pecas, qtd_maxima_pecas, dias_validade)
+VALUES (1, 1001, 1, 'A', 1, 1, 100, 1, 0, 0, 20, 1, 10, 30),
+       (2, 1001, 2, 'A', 2, 1, 100, 1, 0, 0, 20, 1, 10, 30),
+       (3, 1001, 3, 'A', 3, 1, 100, 1, 0, 0, 20, 1, 10, 30);
 INSERT INTO vorda_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, sequencial_produto, id_linha_producao, pecas, amostra,
        data_coleta_amostra, id_tabela_pcp)
 VALUES (45, 'A0045', 1, 1, 6, 'N', NULL, NULL),
@@ -342,7 +343,8 @@ private slots:
         openStation([&](TF_ImpressaoEtiquetas *w) {
             QVERIFY(!w->pesagemAtiva);
             press(w, Qt::Key_F9);
-            QCOMPARE(messages(), QStringList{QStringLiteral("Atenção! Pesagem não esta ativa! ")});
+            // The standard message shows the text without its trailing blank.
+            QCOMPARE(messages(), QStringList{QStringLiteral("Atenção! Pesagem não esta ativa!")});
             QCOMPARE(m_prompts->last().fontSize, 15);
         });
     }
@@ -382,7 +384,7 @@ private slots:
             readPreLabel(w, preEtiqueta("123", "45"));
             QCOMPARE(w->vPreEtiquetasID.toLongLong(), qint64(45));
             // Meanwhile another terminal, which read the same pre-label, issued its box.
-            m_plant->connection->exec(QStringLiteral(
+            m_plant->db.exec(QStringLiteral(
                 "INSERT INTO vorda_pcp.lote_entrada (id_lote_entrada, numero_caixa, data_producao, sequencial_produto, peso, "
                 "       quantidade, id_tabela_pcp, id_linha_producao, nome_terminal) "
                 "VALUES (7002, '00007002101', LOCALTIMESTAMP(0), 1, 9.6, 6, 1001, 1, 'OUTRO_TERMINAL'); "
@@ -420,8 +422,9 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QString, message);
         m_plant->db.exec(QStringLiteral(
-            "INSERT INTO vorda_pcp.lote_entrada (id_lote_entrada, numero_caixa, data_producao, sequencial_produto, peso, quantidade) "
-            "VALUES (7003, '000123', LOCALTIMESTAMP(0), 3, 9.6, 1); "
+            "INSERT INTO vorda_pcp.lote_entrada (id_lote_entrada, numero_caixa, data_producao, sequencial_produto, peso, "
+            "       quantidade, id_tabela_pcp, id_linha_producao, nome_terminal) "
+            "VALUES (7003, '000123', LOCALTIMESTAMP(0), 3, 9.6, 1, 1001, 1, 'OUTRO_TERMINAL'); "
             "UPDATE vorda_pcp.etiqueta_interna SET id_lote_entrada = 7003 WHERE id_etiqueta_interna = 904"));
         openStation([&](TF_ImpressaoEtiquetas *w) {
             startProduction(w);
@@ -440,7 +443,7 @@ private slots:
                 QCOMPARE(c->lblLidas->text(), QStringLiteral("001"));
                 QVERIFY(c->edtCodBarManual->text().isEmpty());
                 QCOMPARE(QApplication::focusWidget(), c->edtCodBarManual);
-                QTest::keyClick(c, Qt::Key_F5);
+                QTest::keyClick(c->edtCodBarManual, Qt::Key_F5);
             });
             press(w, Qt::Key_F3);
             QVERIFY2(modal.allDone(), qPrintable(modal.report()));
@@ -480,7 +483,7 @@ private slots:
             m_prompts->clear();
             weigh(w);
             pressF5(w);
-            QCOMPARE(messages(), QStringList{QStringLiteral("É necessário informar as etiquetas Internas <F3> ")});
+            QCOMPARE(messages(), QStringList{QStringLiteral("É necessário informar as etiquetas Internas <F3>")});
         });
         QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM vorda_pcp.lote_entrada")).toInt(), 0);
     }
@@ -525,7 +528,7 @@ private slots:
                 }
                 QCOMPARE(c->lblLidas->text(), QStringLiteral("003"));
                 testsupport::saveScreenshot(c, QStringLiteral("label_conference"));
-                QTest::keyClick(c, Qt::Key_F5);
+                QTest::keyClick(c->edtCodBarManual, Qt::Key_F5);
             });
             press(w, Qt::Key_F3);
             QVERIFY2(modal.allDone(), qPrintable(modal.report()));

@@ -86,12 +86,13 @@ bool ScriptedOperator::preLabelWindow(QWidget *window)
             });
             delay += 500;
         }
-        QTimer::singleShot(delay + 300, this, [this, w] {
+        QTimer::singleShot(delay + 300, this, [this, w, field] {
             if (!w)
                 return;
             std::printf("station-host: internal labels read; F5\n");
             screenshot(w);
-            postKey(w, Qt::Key_F5);
+            field->setFocus();
+            postKey(field, Qt::Key_F5);
         });
         return true;
     }
