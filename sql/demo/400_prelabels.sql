@@ -9,7 +9,7 @@ INSERT INTO vorda_pcp.linha_producao (id_linha_producao, codigo_empresa, descric
        localiza_op_said_prod_codbarra, identifica_produto_produzir, permite_alt_dt_impres_sd_prd,
        utiliza_esteira_automatizada, obriga_ordem_recebimento_op, utiliza_pre_etq_quantidade,
        pre_etiqueta_saida_producao, pre_etiqueta_idalfanumerico, fornecedor_esteira_automat)
-VALUES (6, 1, 'DESOSSA - PRE-ETIQUETAS', 'D', 1, 20, 106, 0, 0, 0, 1, 0, 0, 'C', 1, 1, 0, 0, 0, 0,
+VALUES (6, 1, 'ENCAIXOTAMENTO - PRE-ETIQUETAS', 'D', 1, 20, 106, 0, 0, 0, 1, 0, 0, 'C', 1, 1, 0, 0, 0, 0,
         'ESTEIRA DE ENCAIXOTAMENTO');
 INSERT INTO vorda_pcp.usuario_linha_producao (id_linha_producao, usuario)
 SELECT 6, u FROM unnest(ARRAY['OPERADOR', 'SUPERVISOR', 'STATION_ADMIN']) u;
