@@ -344,7 +344,7 @@ void ScriptedOperator::weighingTour(QPointer<QWidget> st, KeyFn key, ProductFn p
                                             waitUntil("the quantity window's labels", printed + stable,
                                                       [this] { return m_multiLabelDone; }, [=, this] {
                                                           m_multiLabel = false;
-                                                          preLabelTour(st, key, product, [=, this] { finalTour(st); });
+                                                          finalTour(st);
                                                       });
                                         });
                                     });
