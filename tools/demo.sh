@@ -161,6 +161,23 @@ rm -f out/labels/pallet-*.zpl out/labels/pallet-*.png
 last_box=$(eval "$("$cluster" env "$pg")"; psql -X -tA -d station_demo -c "SELECT COALESCE(max(id_lote_entrada), 0) FROM vorda_pcp.lote_entrada") || last_box=0
 last_copy=$(eval "$("$cluster" env "$pg")"; psql -X -tA -d station_demo -c "SELECT COALESCE(max(id_segunda_via), 0) FROM vorda_pcp.segunda_via") || last_copy=0
 last_audit=$(eval "$("$cluster" env "$pg")"; psql -X -tA -d station_demo -c "SELECT COALESCE(max(id_lote_entrada_exclusao), 0) FROM vorda_pcp.lote_entrada_exclusao") || last_audit=0
+# The scripted operator reads a pre-label and three internal labels that no live box uses yet.
+demo_codes=$(eval "$("$cluster" env "$pg")"; psql -X -tA -F '|' -d station_demo <<'SQL'
+SELECT (SELECT lpad(p.codigo_produto::text, 9, '0') || lpad(e.id_pre_etiqueta::text, 10, '0')
+          FROM vorda_pcp.pre_etiqueta e JOIN vorda_ven.produto p ON p.sequencial_produto = e.sequencial_produto
+         WHERE e.id_linha_producao = 6
+           AND NOT EXISTS (SELECT 1 FROM vorda_pcp.producao_automatica a
+                            WHERE a.id_pre_etiqueta = e.id_pre_etiqueta AND a.id_lote_entrada IS NOT NULL)
+         ORDER BY e.id_pre_etiqueta LIMIT 1),
+       (SELECT string_agg(codigo_barra, ' ' ORDER BY id_etiqueta_interna)
+          FROM (SELECT codigo_barra, id_etiqueta_interna FROM vorda_pcp.etiqueta_interna
+                 WHERE id_item_tabela_pcp = 10072 AND id_lote_entrada IS NULL
+                 ORDER BY id_etiqueta_interna LIMIT 3) t)
+SQL
+) || demo_codes=
+export STATION_DEMO_PRE_ETIQUETA="${demo_codes%%|*}"
+export STATION_DEMO_ETIQUETAS_INTERNAS="${demo_codes#*|}"
+last_stop=$(eval "$("$cluster" env "$pg")"; psql -X -tA -d station_demo -c "SELECT COALESCE(max(id_controle_parada_producao), 0) FROM vorda_pcp.controle_parada_producao") || last_stop=0
 rc=0
 "$build/tools/host/station-host" "${args[@]}" || rc=$?
 
@@ -206,6 +223,37 @@ SELECT le.numero_caixa AS "caixa", m.descricao AS "motivo", s.estacao AS "estaç
  WHERE s.id_segunda_via > :copia ORDER BY s.id_segunda_via;
 SQL
 ) || echo "demo: the session's reversals and copies could not be listed"
+echo "demo: automatic production, internal labels and stops of this session:"
+(
+  eval "$("$cluster" env "$pg")"
+  psql -X -q -v ON_ERROR_STOP=1 -d station_demo -v desde="$last_box" -v desde_parada="$last_stop" -P footer=off <<'SQL'
+\echo 'vorda_pcp.producao_automatica (boxes tied to pre-labels):'
+SELECT a.id_pre_etiqueta AS "pré-etiqueta", le.numero_caixa AS "caixa", a.string_plc AS "leitura",
+       a.mensagem_erro AS "mensagem", a.id_tabela_pcp AS "OP"
+  FROM vorda_pcp.producao_automatica a
+  JOIN vorda_pcp.lote_entrada le ON le.id_lote_entrada = a.id_lote_entrada
+ WHERE a.id_lote_entrada > :desde
+ ORDER BY a.id_producao_automatica;
+\echo 'vorda_pcp.etiqueta_interna (internal labels per box):'
+SELECT le.numero_caixa AS "caixa", le.quantidade AS "peças", count(*) AS "etiquetas internas",
+       string_agg(e.codigo_barra, ' ' ORDER BY e.id_etiqueta_interna) AS "códigos"
+  FROM vorda_pcp.etiqueta_interna e
+  JOIN vorda_pcp.lote_entrada le ON le.id_lote_entrada = e.id_lote_entrada
+ WHERE le.id_lote_entrada > :desde
+ GROUP BY le.id_lote_entrada, le.numero_caixa, le.quantidade
+ ORDER BY le.id_lote_entrada;
+\echo 'vorda_pcp.controle_parada_producao (stops):'
+SELECT c.estacao_trabalho AS "estação", c.operador AS "operador", c.id_tabela_pcp AS "OP",
+       to_char(c.data_hora_inicio, 'DD/MM/YYYY HH24:MI:SS') AS "início",
+       to_char(c.data_hora_final, 'DD/MM/YYYY HH24:MI:SS') AS "fim",
+       cp.descricao AS "categoria", m.descricao AS "motivo"
+  FROM vorda_pcp.controle_parada_producao c
+  LEFT JOIN vorda_pcp.categoria_parada_motivo m ON m.id_categoria_parada_motivo = c.id_categoria_parada_motivo
+  LEFT JOIN vorda_pcp.categoria_parada cp ON cp.id_categoria_parada = m.id_categoria_parada
+ WHERE c.id_controle_parada_producao > :desde_parada
+ ORDER BY c.id_controle_parada_producao;
+SQL
+) || echo "demo: the session's automatic production, internal labels and stops could not be listed"
 labels=(out/labels/caixa-*.prn)
 if [ -e "${labels[0]}" ]; then
   echo "demo: labels received by the printer port (out/labels/TERMINAL01.prn), one file each:"

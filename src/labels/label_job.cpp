@@ -1040,6 +1040,26 @@ TRastreioOrigem TGeraEtiquetaTesteira::BuscaRastreioOrigem(const QVariant &idRas
 
 // --- recording --------------------------------------------------------------------------------
 
+// A constraint violation in the operator's words (vorda.mensagem_restricao, through the
+// server's pkg_erro.mensagem_erro: "Pré-etiqueta já utilizada em outra caixa!" when two
+// terminals tie one pre-label to a box); any other error, or a lookup that fails, as it is.
+static QString textoRestricao(db::Connection &c, const std::exception &ex)
+{
+    const auto *d = dynamic_cast<const db::DbError *>(&ex);
+    if (d && d->sqlState().startsWith(QLatin1String("23"))) {
+        try {
+            const QString texto = c.exec(QStringLiteral("SELECT /*PRG# 4902*/ pkg_erro.mensagem_erro(:erro)"),
+                                         {{QStringLiteral("erro"), d->message()}})
+                                      .value(0, 0)
+                                      .toString();
+            if (!texto.trimmed().isEmpty())
+                return texto;
+        } catch (const std::exception &) {
+        }
+    }
+    return errorText(ex);
+}
+
 void TGeraEtiquetaTesteira::GravaLoteEntrada()
 {
     db::Connection &c = db::Connection::named(dataBaseNameThread);
@@ -1138,7 +1158,7 @@ void TGeraEtiquetaTesteira::GravaLoteEntrada()
         }
     } catch (const std::exception &ex) {
         // The box first, then the operator.
-        const QString m = kFalhaGeral + kCR + errorText(ex);
+        const QString m = kFalhaGeral + kCR + textoRestricao(c, ex);
         DesfazEtiqueta(QStringLiteral("05-") + m);
         mensagem(m, 12);
         station::Abort();

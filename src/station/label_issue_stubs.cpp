@@ -6,9 +6,6 @@
 
 namespace station {
 
-void TF_ImpressaoEtiquetas::SinalizaAtividade() {}
-bool TF_ImpressaoEtiquetas::etiquetasInternasLidas() { return false; }
-void TF_ImpressaoEtiquetas::LimpaEtiquetasInternas() {}
 void TF_ImpressaoEtiquetas::AtualizaRastreabilidade() {}
 
 } // namespace station

@@ -14,6 +14,10 @@ namespace station {
 StationLabelJobWindow::StationLabelJobWindow(TF_ImpressaoEtiquetas *station, TF_ImpressaoEtiquetaQuantidade *quantidade)
     : m_station(station), m_quantidade(quantidade)
 {
+    if (station)
+        for (const TEtiquetaInterna &e : station->etiquetaInterna)
+            m_internas.append(e.ID);
+    m_internasAbertas = !m_internas.isEmpty();
 }
 
 void StationLabelJobWindow::IniciaStatus(const QString &texto)
@@ -77,6 +81,28 @@ void StationLabelJobWindow::OcultaConfirmacao()
 {
     if (m_station)
         m_station->pnlEtiquetaExpedida->hide();
+}
+
+bool StationLabelJobWindow::etiquetaInternaAberta()
+{
+    return m_internasAbertas;
+}
+
+QList<QVariant> StationLabelJobWindow::idsEtiquetaInterna()
+{
+    return m_internas;
+}
+
+void StationLabelJobWindow::reabreEtiquetaInterna()
+{
+    if (m_station) {
+        QList<QVariant> naEstacao;
+        for (const TEtiquetaInterna &e : m_station->etiquetaInterna)
+            naEstacao.append(e.ID);
+        if (!naEstacao.isEmpty() && naEstacao == m_internas)
+            m_station->LimpaEtiquetasInternas();
+    }
+    m_internas.clear();
 }
 
 } // namespace station

@@ -7,7 +7,9 @@
 
 #include "labels/label_job.h"
 
+#include <QList>
 #include <QPointer>
+#include <QVariant>
 
 namespace station {
 
@@ -29,10 +31,18 @@ public:
     void AtualizaSaldoProducao() override;
     void MostraConfirmacao() override;
     void OcultaConfirmacao() override;
+    // The internal labels the station had read when the request was made: the job ties them
+    // to its first box, then the list is empty (also the station's, unless it already holds
+    // the labels of a next box).
+    bool etiquetaInternaAberta() override;
+    QList<QVariant> idsEtiquetaInterna() override;
+    void reabreEtiquetaInterna() override;
 
 private:
     QPointer<TF_ImpressaoEtiquetas> m_station;
     QPointer<TF_ImpressaoEtiquetaQuantidade> m_quantidade;
+    QList<QVariant> m_internas;
+    bool m_internasAbertas = false;
 };
 
 } // namespace station

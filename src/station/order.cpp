@@ -194,6 +194,7 @@ void TF_ImpressaoEtiquetas::DBLookupComboBox2CloseUp()
         atualizarGridProdutosProcessos();
     mostraCarregarGrf(false);
     AtualizaBotaoPreEtiqueta();
+    AtualizaLinhaParada();
 }
 
 void TF_ImpressaoEtiquetas::cmbProcessoDetalheCloseUp()

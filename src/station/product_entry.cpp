@@ -301,7 +301,7 @@ bool TF_ImpressaoEtiquetas::Edit2KeyPress(QKeyEvent *e)
             Edit2->clear();
             return true;
         }
-        const qint64 primeira = etiquetaInterna.isEmpty() ? 0 : etiquetaInterna.first();
+        const qint64 primeira = etiquetaInterna.isEmpty() ? 0 : etiquetaInterna.first().CODIGO_PRODUTO;
         const QString outra = internalLabelOfOtherProduct(etiqueta, primeira);
         if (!outra.isEmpty()) {
             MostraMensagemPadrao(outra, 20, false);
@@ -985,15 +985,6 @@ void TF_ImpressaoEtiquetas::Edit1Exit()
     operacao_lote = Q_ParametroLote.field(QStringLiteral("operacao")).toString();
     Label16->setText(Q_ParametroLote.field(QStringLiteral("descricao")).toString());
     validaPesoMinimoMaximo = Q_ParametroLote.field(QStringLiteral("valida_peso")).toInt() == 1;
-}
-
-// --- internal labels ----------------------------------------------------------------------------
-
-void TF_ImpressaoEtiquetas::LeituraEtiquetasInternas(bool)
-{
-    // The internal-label conference sets whether the product requires its labels read.
-    vProdutoExigeLeituraEtiqueta = produtoCarregado()
-                                   && Q_DetalhesProduto.field(QStringLiteral("exige_etiqueta_interna")).toInt() == 1;
 }
 
 } // namespace station

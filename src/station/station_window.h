@@ -29,6 +29,7 @@
 #include "scale/terminal_parameters.h"
 #include "rules/barcodes.h"
 #include "rules/login_context.h"
+#include "rules/internal_label_rules.h"
 #include "rules/lot_rules.h"
 #include "rules/pallet_rules.h"
 #include "rules/progress_rules.h"
@@ -65,6 +66,7 @@ class TF_ImpressaoEtiquetasTara;
 class TF_ImpressaoEtiquetaQuantidade;
 class TF_ImpressaoEtiquetasMensagem;
 class TF_ImpressaoEtiquetaSaldoProducao;
+class TF_ControleParadaProducao;
 class TF_MensagemPadrao;
 class TF_ImpressaoEtiquetasDetalhe;
 class TNumEdit;
@@ -324,7 +326,7 @@ public:
     bool v_lerQRCODE = false, v_utilizaQRCODE = false;
     TEtiquetaPorcionado etiquetaPorcionado;
     ProductKeyCollector coletorTeclas;
-    QVector<qint64> etiquetaInterna;            // product codes of the internal labels read
+    QVector<TEtiquetaInterna> etiquetaInterna;  // the internal labels read for the next box
     db::Query Q_Tara;
     db::Query Q_RecipienteIndustrial;
     QTimer *TimerLeitorUSB = nullptr;
@@ -542,6 +544,15 @@ public:
     void imprimeCopia(const QString &caixa, const QVariant &idMotivoSegundaVia);
     // Product entry closed again after a reversal or a reprint.
     void fechaEntradaProduto();
+    // --- internal_labels.cpp: the label conference ------------------------------------------
+    // Reads the internal labels of the next box when the product requires them; `forcar` reads
+    // even when no internal label identified the product. True when the product requires them.
+    bool LeEtiquetasInternas(bool forcar);
+
+    // --- stops.cpp -----------------------------------------------------------------------------
+    QPointer<TF_ControleParadaProducao> F_ControleParadaProducao;
+    // The stop control follows the station's line.
+    void AtualizaLinhaParada();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

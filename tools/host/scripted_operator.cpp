@@ -97,6 +97,8 @@ bool chooseLine(QWidget *window, const QString &part)
 void ScriptedOperator::handle(QWidget *window)
 {
     screenshot(window);
+    if (preLabelWindow(window))
+        return;
     const QString name = window->objectName();
     if (name == QLatin1String("F_ImpressaoEtiquetasLogin") && !m_loggedIn) {
         // Log in on a line without processes.

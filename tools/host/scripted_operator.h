@@ -39,6 +39,9 @@ private:
     // pallet_tour.cpp
     void palletTour(QPointer<QWidget> station, KeyFn key, std::function<void()> then);
     void balanceAndItems(QPointer<QWidget> station, KeyFn key, std::function<void()> then);
+    // prelabel_tour.cpp: a pre-label read and weighed, a box of internal labels, a stop (F12).
+    void preLabelTour(QPointer<QWidget> station, KeyFn key, ProductFn product, std::function<void()> then);
+    bool preLabelWindow(QWidget *window);
     void chooseStationLine(QPointer<QWidget> station, const QString &part);
     void waitUntil(const char *what, int timeoutMs, std::function<bool()> done, std::function<void()> then);
     QString printerPort() const;
@@ -62,4 +65,5 @@ private:
     QByteArray m_lastLabel, m_previousLook;
     int m_labels = 0;
     bool m_multiLabel = false, m_multiLabelDone = false;
+    bool m_preLabelRead = false, m_internalLabelsRead = false;
 };
