@@ -425,13 +425,13 @@ QString TBalanca::geraStringLeitura(const QString &received)
     if (FStringSerial.size() < n)
         return QString();
 
-    const QChar inicio(char16_t(FCaracterInicioString));
+    const QChar inicio = QChar(char16_t(FCaracterInicioString));
     qsizetype at = FCaracterInicioString == 0 ? -1 : FStringSerial.indexOf(inicio);
     // Resynchronising on the frame's structure: a start character followed by another one
     // before the frame's end character (a checksum byte equal to the start code, the rest of a
     // broken frame) does not start a frame; the later start character does.
     if (FCaracterFimString != 0 && at >= 0) {
-        const QChar fim(char16_t(FCaracterFimString));
+        const QChar fim = QChar(char16_t(FCaracterFimString));
         for (;;) {
             const qsizetype limite = qMin<qsizetype>(FStringSerial.size(), at + 1 + n);
             qsizetype proximo = -1;

@@ -325,7 +325,7 @@ ResultadoLeitura LeituraLibraTek(const QString &s, const EntradaLeitura &in, Est
         QStringLiteral("^(ST|US|OL),(GS|NT),([+-]?)\\s*(\\d+(?:\\.\\d*)?)?\\s*([A-Za-z]*)\\s*$"));
     QString linha;
     for (QChar c : s)
-        if (c.unicode() >= 0x20 && c != caracter(p.CaracterInicio) && c != caracter(p.CaracterFim))
+        if (c.unicode() >= 0x20 && c.unicode() != char16_t(p.CaracterInicio) && c.unicode() != char16_t(p.CaracterFim))
             linha += c;
     const QRegularExpressionMatch m = wt3000.match(txt::trim(linha));
     if (!in.parametrizado || !m.hasMatch())

@@ -391,9 +391,17 @@ void TF_ImpressaoEtiquetas::avaliaQuadroEmEspera()
 // answer left the weight confirmable (one box per answer).
 void TF_ImpressaoEtiquetas::confirmaRespostaBalanca(QObject *sender)
 {
-    remetenteConfirmacao = sender;
-    const auto limpa = qScopeGuard([this] { remetenteConfirmacao = nullptr; });
-    BitBtn3Click();
+    // An answer that left nothing to confirm ("Em movimento", "Negativo", "Sobrecarga") stays
+    // shown while the station waits for the operator's next request.
+    const bool semPeso = !BitBtn3->isEnabled();
+    const QString mostrado = lblPesoBruto->text();
+    {
+        remetenteConfirmacao = sender;
+        const auto limpa = qScopeGuard([this] { remetenteConfirmacao = nullptr; });
+        BitBtn3Click();
+    }
+    if (semPeso && !mostrado.isEmpty() && lblPesoBruto->text() == QLatin1String("Aguardando pesagem..."))
+        lblPesoBruto->setText(mostrado);
 }
 
 void TF_ImpressaoEtiquetas::ComDataPacketBalancaPacket(QObject *sender, const QString &packet)
