@@ -252,6 +252,8 @@ ResultadoLeitura LeituraToledo(const QString &s, const EntradaLeitura &in, Estad
     if (!p.CaracterEstab.isEmpty() && status == p.CaracterEstab) {
         if (numero)
             estavelPar(r, escalado(w, in), in, e);
+        else
+            r.confirmacao = Confirmacao::NaoConfirmavel;   // no weight: never the last one
         return r;
     }
     // Otherwise the status word of the frame (STX, SWA, SWB, SWC, weight, tare, CR): net,
@@ -446,6 +448,9 @@ ResultadoLeitura LeituraLider(const QString &s, const EntradaLeitura &in, Estado
         } else {
             r.confirmacao = Confirmacao::NaoConfirmavel;
         }
+    } else {
+        // A weight field that is not a number: no weight, never the last one.
+        r.confirmacao = Confirmacao::NaoConfirmavel;
     }
     // 4.
     e.Linha.clear();

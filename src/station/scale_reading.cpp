@@ -68,9 +68,6 @@ void TF_ImpressaoEtiquetas::setupScaleReading()
     ComDataPacketBalanca->OnPacket = [this](QObject *sender, const QString &packet) {
         guard(this, [&] { ComDataPacketBalancaPacket(sender, packet); });
     };
-    // Of the frames that arrived together only the newest is read: a scale that sends faster
-    // than the station reads never builds a backlog of stale weights.
-    ComDataPacketBalanca->setNewestOnly(true);
     TimerEsperaBalanca = new QTimer(this);
     TimerEsperaBalanca->setObjectName(QStringLiteral("TimerEsperaBalanca"));
     TimerEsperaBalanca->setSingleShot(true);
@@ -429,22 +426,20 @@ void TF_ImpressaoEtiquetas::ssClientBalancaRead(QObject *sender, TClientSocket *
     separadoresDeLeitura();
     // 1.
     objBalanca->setUltimaLeituraBalanca(QDateTime::currentDateTime());
-    // 2. Everything that has arrived is cut into frames; only the newest is read.
+    // 2. Everything that has arrived is cut into frames, none left behind for a later read
+    // (the wait of a paced scale keeps only the newest, avaliaQuadro).
     if (recebido.size() > kMaxTcpRead)
         recebido = recebido.right(kMaxTcpRead);
-    QString quadro;
-    for (QString parte = objBalanca->geraStringLeitura(recebido); !parte.isEmpty();
-         parte = objBalanca->geraStringLeitura(QString())) {
-        if (!txt::trim(parte).isEmpty())
-            quadro = parte;
+    for (QString quadro = objBalanca->geraStringLeitura(recebido); !quadro.isEmpty();
+         quadro = objBalanca->geraStringLeitura(QString())) {
+        // 3.
+        if (txt::trim(quadro).isEmpty())
+            continue;
+        avaliaQuadro(quadro);
+        // A polled scale's answer over TCP confirms as the serial one does.
+        if (parametroPeriferico.protocoloBalancaPrix == 1)
+            confirmaRespostaBalanca(sender ? sender : ssClientBalanca);
     }
-    // 3.
-    if (quadro.isEmpty())
-        return;
-    avaliaQuadro(quadro);
-    // A polled scale's answer over TCP confirms as the serial one does.
-    if (parametroPeriferico.protocoloBalancaPrix == 1)
-        confirmaRespostaBalanca(sender ? sender : ssClientBalanca);
 }
 
 void TF_ImpressaoEtiquetas::ssClientBalancaError(QObject *, TClientSocket *, TErrorEvent, int &errorCode)

@@ -142,7 +142,7 @@ class PublishedFramesTest : public QObject {
     // automatic weighing: each automatic print is a box (the switch restarts the readings and
     // the print clears the slots). A polled scale is asked for each answer (armed, waiting
     // confirmable) and an answer that leaves the weight confirmable issues its box.
-    static Leitura le(Tipo tipo, const QStringList &fluxo, double tara)
+    static Leitura le(Tipo tipo, const QStringList &fluxo, double tara, bool automatica)
     {
         EntradaLeitura in;
         in.parametros = parametros(tipo);
@@ -151,7 +151,7 @@ class PublishedFramesTest : public QObject {
         in.pesagemAtiva = true;
         in.parametrizado = true;
         in.p_tara = tara;
-        in.pesagemAutomatica = tipo != Tipo::Prix;
+        in.pesagemAutomatica = automatica && tipo != Tipo::Prix;
         const RotinaBalanca rotina = rotinaDe(tipo);
         TBalanca balanca;
         const TParametrizacaoPeriferico &p = in.parametros;
@@ -205,8 +205,8 @@ private slots:
         QTest::addColumn<double>("tara");          // the station's tare
         QTest::addColumn<QString>("bruto");        // gross shown after the stream
         QTest::addColumn<QString>("liquido");      // net shown after the stream
-        QTest::addColumn<bool>("confirmavel");     // the lamp after the last frame
-        QTest::addColumn<int>("caixas");           // boxes issued
+        QTest::addColumn<bool>("confirmavel");     // the lamp after the last frame (F5 weighing)
+        QTest::addColumn<int>("caixas");           // boxes issued (automatic weighing, polled answers)
 
         const auto T = Tipo::Toledo;
         QTest::newRow("toledo: stable gross 1.234") << T << QStringList{vezes(p03('0', "001234"), 2)} << 0.0
@@ -231,11 +231,11 @@ private slots:
         QTest::newRow("toledo: a box left on the scale under automatic weighing is one box")
             << T
             << QStringList{vezes(p03('0', "000000"), 2), vezes(p03('8', "023485"), 2), vezes(p03('0', "023485"), 8)}
-            << 0.0 << "23.485" << "23.485" << false << 1;
+            << 0.0 << "23.485" << "23.485" << true << 1;
         QTest::newRow("toledo: taken off and the next box: two boxes")
             << T
             << QStringList{vezes(p03('0', "023485"), 3), vezes(p03('0', "000000"), 2), vezes(p03('0', "018880"), 3)}
-            << 0.0 << "18.880" << "18.880" << false << 2;
+            << 0.0 << "18.880" << "18.880" << true << 2;
 
         const auto P = Tipo::Prix;
         QTest::newRow("polled: a weight") << P << QStringList{prix("01234")} << 0.0 << "1.234" << "1.234" << true << 1;
@@ -298,11 +298,11 @@ private slots:
         QFETCH(QString, liquido);
         QFETCH(bool, confirmavel);
         QFETCH(int, caixas);
-        const Leitura w = le(tipo, fluxo, tara);
+        const Leitura w = le(tipo, fluxo, tara, false);
         QCOMPARE(w.bruto, bruto);
         QCOMPARE(w.liquido, liquido);
         QCOMPARE(w.confirmavel, confirmavel);
-        QCOMPARE(w.caixas, caixas);
+        QCOMPARE(le(tipo, fluxo, tara, true).caixas, caixas);
     }
 
     void splitterResynchronisesOnTheStartBeforeTheStop()

@@ -105,7 +105,8 @@ void ScaleSimTest::badOptionsAreRefused()
         {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--pty")},
         {QStringLiteral("--pty"), QStringLiteral("--model"), QStringLiteral("mettler")},
         {QStringLiteral("--pty"), QStringLiteral("--script"), QStringLiteral("12,5 kg")},
-        {QStringLiteral("--pty"), QStringLiteral("--script"), QStringLiteral("-1")},
+        {QStringLiteral("--pty"), QStringLiteral("--script"), QStringLiteral("-1000000")},
+        {QStringLiteral("--pty"), QStringLiteral("--script"), QStringLiteral("1 tare=x")},
     };
     for (const QStringList &args : cases) {
         QProcess p;

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -139,6 +140,14 @@ class PolledScaleTest : public QObject {
     // Product 1001 for order 1001, item 42, on the polled scale: waiting for the operator.
     void produto(TF_ImpressaoEtiquetas *w)
     {
+        ordem(w);
+        w->cmbBalancaClick();
+        QCOMPARE(w->lblPesoBruto->text(), QStringLiteral("Aguardando pesagem..."));
+        QVERIFY(w->BitBtn3->isEnabled());
+    }
+    // The order, item and product the box is recorded on (as product entry leaves them).
+    void ordem(TF_ImpressaoEtiquetas *w)
+    {
         w->Habilita_Desabilita_Botoes(1);
         w->pnlLoteAbate->hide();
         w->login()->ComboBox1->setCurrentText(port());
@@ -156,9 +165,6 @@ class PolledScaleTest : public QObject {
         w->lblTara->setText(QStringLiteral("0.000"));
         w->intervaloEtiquetaLida = 0;
         w->pesagemAtiva = true;
-        w->cmbBalancaClick();
-        QCOMPARE(w->lblPesoBruto->text(), QStringLiteral("Aguardando pesagem..."));
-        QVERIFY(w->BitBtn3->isEnabled());
     }
     static void pressF5(TF_ImpressaoEtiquetas *w)
     {
@@ -245,8 +251,12 @@ VALUES (42, 1001, 501, 1000, 20, NULL, 30, 10, 'F', 1, 10),
             QTest::qWait(300);
             QCOMPARE(boxes(), 1);
             // The next weighing: one more box.
+            ordem(w);
             pergunta("12000");
-            QTRY_COMPARE_WITH_TIMEOUT(boxes(), 2, kWait);
+            QTRY_VERIFY2_WITH_TIMEOUT(boxes() == 2,
+                                      qPrintable(m_prompts->texts().join('|') + QLatin1Char('|') + w->lblPesoBruto->text()
+                                                 + QLatin1Char('|') + QString::number(w->Nova_Pesagem)),
+                                      kWait);
             QTRY_VERIFY_WITH_TIMEOUT(w->processoEtiquetaTerminado(), kWait);
         });
         const db::Result r = m_plant->connection->exec(
