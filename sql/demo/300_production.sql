@@ -85,9 +85,15 @@ VALUES (1, 'OPERADOR', 'T', 'A'), (1, 'SUPERVISOR', 'T', 'A'), (1, 'STATION_ADMI
 --          start character, so the positions count from the stability character (1) and the
 --          weight (2).
 --   item 2 a TOLEDO indicator on the serial port COM1 (9600 8N1), read by the Toledo routine:
---          STX, any character, status, any character, six digits, CR.
+--          the continuous output STX, SWA, SWB, SWC, six weight digits, six tare digits, CR and
+--          a checksum; "0" in SWB is a stable gross weight, "8" the same in motion, any other
+--          status word is read by its bits (net, negative, out of range, motion).
+--   items 3 to 7, one for each other kind of indicator, as a plant engineer sets them (README,
+--          "Connecting a real indicator"); scale-sim plays each (--model prix, lider,
+--          libratek, wt3000, digitron; --pty for a serial port).
 INSERT INTO vorda_pcp.balanca (id_balanca, nome_modelo_balanca, rotina) VALUES
-  (1, 'SIMULADOR TCP', 'G'), (2, 'TOLEDO', NULL);
+  (1, 'SIMULADOR TCP', 'G'), (2, 'TOLEDO', NULL), (3, 'PRIX', 'G'), (4, 'LIDER', NULL), (5, 'LIBRATEK', NULL),
+  (6, 'DIGITRON', NULL);
 INSERT INTO vorda_pcp.parametro_balanca (id_parametro_balanca, codigo_empresa, estacao, nome_alias, balanca,
        sleep, caracter_estab, caracter_zerada, utiliza_estabilizacao_balanca, utiliza_estabilizacao_balancao,
        tamanho_string, numero_decimais, inicio_string, fim_string, posicoes_peso, posicoes_estab,
@@ -108,7 +114,32 @@ INSERT INTO vorda_pcp.parametro_balanca_item (id_parametro_balanca_item, id_para
 VALUES (1, 1, 1, 'BALANCA TCP (SIMULADOR)', 1, 'I', '127.0.0.1', 9100, 0, NULL,
         0, 0, NULL, 'E', 1, 6, 3, 2, 13, 2, 1, NULL, NULL, NULL, NULL, NULL),
        (2, 1, 2, 'BALANCA SERIAL COM1', 0, 'S', NULL, NULL, 0, NULL,
-        0, 0, 'COM1', 'E', 1, 6, 3, 2, 13, 3, 2, 9600, 8, 1, 'NENHUM', 'NENHUM');
+        0, 0, 'COM1', '0', 1, 6, 3, 2, 13, 3, 2, 9600, 8, 1, 'NENHUM', 'NENHUM');
+UPDATE vorda_pcp.parametro_balanca_item SET caracter_zerada = '8' WHERE id_parametro_balanca_item = 2;
+-- A polled indicator (Prix-type) on COM2: F5 sends ENQ (code 5), the answer STX ddddd ETX is read
+-- by the configurable parser (weight at 2, five digits, three decimals); IIIII, NNNNN and
+-- SSSSS (in motion, negative, overload) are shown and never confirmable.
+INSERT INTO vorda_pcp.parametro_balanca_item (id_parametro_balanca_item, id_parametro_balanca, id_balanca,
+       descricao_balanca, padrao, comunicacao, porta, detectar_porta_serial, comando_leitura_balanca,
+       protocolo_captura_peso, tamanho_buffer, caracter_estab, caracter_zerada, utiliza_estabilizacao_balanca,
+       tamanho_string, numero_decimais, inicio_string, fim_string, posicoes_peso, posicoes_estab,
+       bits_segundos, bits_dados, bits_parada, paridade, controle_fluxo)
+VALUES (3, 1, 3, 'BALANCA PRIX COM2 (CONSULTADA)', 0, 'S', 'COM2', 0, 5,
+        1, 0, NULL, NULL, 1, 5, 3, 2, 3, 2, 0, 9600, 8, 1, 'NENHUM', 'NENHUM'),
+-- Lider: SOH, the weight with its point, a blank, E stable or I unstable, STX; 2400 8N1.
+       (4, 1, 4, 'BALANCA LIDER COM3', 0, 'S', 'COM3', 0, NULL,
+        0, 0, 'E', 'I', 1, 6, 0, 1, 2, 0, 0, 2400, 8, 1, 'NENHUM', 'NENHUM'),
+-- LibraTek WT1000 style: "0,001.234,000.000,001.234" CR LF (0 stable, 1 unstable; gross,
+-- tare, net); no start character, LF ends the frame.
+       (5, 1, 5, 'BALANCA LIBRATEK WT1000 COM4', 0, 'S', 'COM4', 0, NULL,
+        0, 0, '0', NULL, 1, 7, 3, 0, 10, 0, 0, 9600, 8, 1, 'NENHUM', 'NENHUM'),
+-- LibraTek WT3000 style: "ST,GS,+   0.298  kg" CR LF, read by the same routine.
+       (6, 1, 5, 'BALANCA LIBRATEK WT3000 COM5', 0, 'S', 'COM5', 0, NULL,
+        0, 0, NULL, NULL, 1, 7, 3, 0, 10, 0, 0, 9600, 8, 1, 'NENHUM', 'NENHUM'),
+-- Digitron: the status byte (E when stable), six characters of weight with its point, CR;
+-- positions count from the first byte.
+       (7, 1, 6, 'BALANCA DIGITRON COM6', 0, 'S', 'COM6', 0, NULL,
+        0, 0, 'E', 'I', 1, 6, 3, 0, 13, 2, 1, 9600, 8, 1, 'NENHUM', 'NENHUM');
 
 -- The terminal produces the deboning cuts on the line's two manual processes.
 INSERT INTO vorda_pcp.linha_producao_proc_terminal (id_linha_producao_proc_terminal, id_linha_producao_processo,

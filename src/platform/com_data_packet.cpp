@@ -55,6 +55,14 @@ bool TComDataPacket::takePacket(QString &packet)
             end = m_buffer.indexOf(m_stop, m_start.size());
             if (end < 0)
                 return false;
+            // Resynchronising on the packet's structure: a start text after the first one and
+            // before the stop (a checksum byte equal to the start code, the rest of a broken
+            // packet) means the packet begins at the last start before the stop.
+            const qsizetype last = m_buffer.lastIndexOf(m_start, end - m_start.size());
+            if (last > 0) {
+                m_buffer.remove(0, last);
+                end -= last;
+            }
             end += m_stop.size();
         } else {
             end = m_buffer.indexOf(m_start, m_start.size());
@@ -87,8 +95,24 @@ void TComDataPacket::handleText(const QString &text)
         return;
     m_delivering = true;
     QString packet;
-    while (takePacket(packet))
-        deliver(packet);
+    if (m_newestOnly) {
+        // Only the newest complete packet of what has arrived is delivered: a line that
+        // sends faster than its reader never builds a backlog of stale packets.
+        for (;;) {
+            bool any = false;
+            QString newest;
+            while (takePacket(packet)) {
+                newest = packet;
+                any = true;
+            }
+            if (!any)
+                break;
+            deliver(newest);
+        }
+    } else {
+        while (takePacket(packet))
+            deliver(packet);
+    }
     if (m_buffer.size() > maxPending)
         m_buffer.clear();
     m_delivering = false;

@@ -34,6 +34,10 @@ public:
     // Feeds received text (the port calls it; tests may too).
     void handleText(const QString &text);
     void ResetBuffer() { m_buffer.clear(); }
+    // Deliver only the newest complete packet of each batch of text received (a scale that
+    // sends continuously: a stale packet is worth nothing once a newer one has come).
+    void setNewestOnly(bool on) { m_newestOnly = on; }
+    bool NewestOnly() const { return m_newestOnly; }
     QString pendingText() const { return m_buffer; }
 
     // Text waiting for the end of a packet is dropped beyond this size.
@@ -51,6 +55,7 @@ private:
     QString m_stop;
     QString m_buffer;
     bool m_delivering = false;
+    bool m_newestOnly = false;
 };
 
 } // namespace station

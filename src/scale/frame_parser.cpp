@@ -114,30 +114,53 @@ bool convertBlankTrimmed(const char *buf, qsizetype n, long double &out)
 
 // The weight field rule, shared with the weighing sequence: drop the first ',' and the first
 // '.'; what remains may hold only digits, blanks and one more '.'; blanks only around the
-// number; with another decimal separator configured a remaining '.' does not convert.
-bool fieldValue(QStringView w, long double &out)
+// number; with another decimal separator configured a remaining '.' does not convert. A sign
+// ('-' or '+') may stand before the number, blanks between them allowed: a negative weight
+// reads negative. `pontoDecimais` (when given) receives the digits after the point when the
+// field carries exactly one '.' and no ',' (the indicator sends its decimal point), else -1.
+bool fieldValue(QStringView w, long double &out, int *pontoDecimais = nullptr)
 {
     const qsizetype comma = w.indexOf(QLatin1Char(','));
     const qsizetype dot = w.indexOf(QLatin1Char('.'));
     QVarLengthArray<char, kInline> buf;
     buf.reserve(w.size());
     bool hasDot = false;
+    bool seenDigit = false;
+    char sign = 0;
+    int afterPoint = 0;
     for (qsizetype k = 0; k < w.size(); ++k) {
-        if (k == comma || k == dot)
-            continue;
         const QChar c = w[k];
+        if (k == comma)
+            continue;
+        if (k == dot) {
+            afterPoint = 0;
+            continue;
+        }
         if (isAsciiDigit(c) || c.unicode() == ' ') {
             buf.append(char(c.unicode()));
+            if (isAsciiDigit(c)) {
+                seenDigit = true;
+                ++afterPoint;
+            }
         } else if (c.unicode() == '.' && !hasDot) {
             hasDot = true;
             buf.append('.');
+        } else if ((c.unicode() == '-' || c.unicode() == '+') && sign == 0 && !seenDigit && !hasDot
+                   && (dot < 0 || k < dot)) {
+            sign = char(c.unicode());
         } else {
             return false;
         }
     }
     if (hasDot && txt::formatSettings().decimalSeparator != QLatin1Char('.'))
         return false;
-    return convertBlankTrimmed(buf.constData(), buf.size(), out);
+    if (!convertBlankTrimmed(buf.constData(), buf.size(), out))
+        return false;
+    if (sign == '-')
+        out = -out;
+    if (pontoDecimais)
+        *pontoDecimais = (dot >= 0 && comma < 0 && !hasDot) ? afterPoint : -1;
+    return true;
 }
 
 // The bracketed number after its brackets and the unstable mark are gone: the decimal
@@ -197,8 +220,13 @@ long double TBalanca::retornaPeso(QStringView frame)
 {
     const WithoutLineBreaks t(frame);
     long double v = 0;
-    if (!fieldValue(copyView(t.view(), FPosicaoInicioPeso, FTamanhoPeso), v))
+    int casasDoPonto = -1;
+    if (!fieldValue(copyView(t.view(), FPosicaoInicioPeso, FTamanhoPeso), v, &casasDoPonto))
         return FPesoAnterior;
+    FPesoLido = true;
+    // A point the indicator sends gives the decimals; without one the configured decimals do.
+    if (casasDoPonto >= 0)
+        return v / std::pow(10.0L, static_cast<long double>(casasDoPonto));
     return v / fatorDecimais();
 }
 
@@ -234,6 +262,7 @@ long double TBalanca::retornaPesoProtocoloColchetes(QStringView frame)
     long double v = 0;
     if (!bracketedValue(number, v))
         return FPesoAnterior;
+    FPesoLido = true;
 
     if (v == FPesoAnterior)
         ++QuantidadeVezesPesoVerificado;
@@ -310,6 +339,7 @@ bool bracketedFrameAccepted(QStringView s)
 void TBalanca::processarFrame(QStringView s)
 {
     FStringProcessada = false;
+    FPesoLido = false;
 
     // Length rule.
     if (FTamanhoBuffer > 0) {
@@ -328,6 +358,7 @@ void TBalanca::processarFrame(QStringView s)
             FPesoAnterior = FPeso;
             FPesoEstavel = true;
             FPeso = 0;
+            FPesoLido = true;
             QuantidadeVezesPesoVerificado = 0;
             FStringProcessada = true;
             vSeqPesagemAnterior = n;
@@ -394,9 +425,29 @@ QString TBalanca::geraStringLeitura(const QString &received)
     if (FStringSerial.size() < n)
         return QString();
 
-    const qsizetype at = FCaracterInicioString == 0
-        ? -1
-        : FStringSerial.indexOf(QChar(char16_t(FCaracterInicioString)));
+    const QChar inicio = QChar(char16_t(FCaracterInicioString));
+    qsizetype at = FCaracterInicioString == 0 ? -1 : FStringSerial.indexOf(inicio);
+    // Resynchronising on the frame's structure: a start character followed by another one
+    // before the frame's end character (a checksum byte equal to the start code, the rest of a
+    // broken frame) does not start a frame; the later start character does.
+    if (FCaracterFimString != 0 && at >= 0) {
+        const QChar fim = QChar(char16_t(FCaracterFimString));
+        for (;;) {
+            const qsizetype limite = qMin<qsizetype>(FStringSerial.size(), at + 1 + n);
+            qsizetype proximo = -1;
+            for (qsizetype k = at + 1; k < limite; ++k) {
+                if (FStringSerial.at(k) == fim)
+                    break;
+                if (FStringSerial.at(k) == inicio) {
+                    proximo = k;
+                    break;
+                }
+            }
+            if (proximo < 0)
+                break;
+            at = proximo;
+        }
+    }
     if (at < 0) {
         if (FStringSerial.size() > keep)
             FStringSerial.remove(0, FStringSerial.size() - keep);

@@ -49,6 +49,13 @@ public:
     void setProtocoloCapturaPeso(qint16 v) { FProtocoloCapturaPeso = v; }
     qint32 CaracterInicioString() const { return FCaracterInicioString; }
     void setCaracterInicioString(qint32 v) { FCaracterInicioString = v; }
+    // Character code that ends a frame (0: none). With it, geraStringLeitura resynchronises:
+    // a start character that comes before the end of the frame it would begin (a checksum
+    // byte that happens to equal the start code) is not a frame start.
+    qint32 CaracterFimString() const { return FCaracterFimString; }
+    void setCaracterFimString(qint32 v) { FCaracterFimString = v; }
+    // The last frame carried a weight of its own (false: the weight shown is an earlier one).
+    bool PesoLido() const { return FPesoLido; }
     QDateTime UltimaLeituraBalanca() const { return FUltimaLeituraBalanca; }
     void setUltimaLeituraBalanca(const QDateTime &v) { FUltimaLeituraBalanca = v; }
     qint16 TamanhoBuffer() const { return FTamanhoBuffer; }
@@ -95,6 +102,8 @@ private:
     qint16 FProtocoloCapturaPeso = 0;
     QString FStringSerial;
     qint32 FCaracterInicioString = 0;
+    qint32 FCaracterFimString = 0;
+    bool FPesoLido = false;
     QDateTime FUltimaLeituraBalanca;
     qint16 FTamanhoBuffer = 0;
     qint16 FFormaEnvioPeso = 0;

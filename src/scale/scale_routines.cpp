@@ -4,6 +4,8 @@
 #include "scale/frame_parser.h"
 #include "scale/routine_helpers.h"
 
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <cmath>
 #include <exception>
 
@@ -57,7 +59,7 @@ bool abaixoDoLimite(double v, const EntradaLeitura &in)
 // Arming on an unstable reading of the two-slot routines and the Lider routine.
 void armaSeVazia(double v, const EntradaLeitura &in, EstadoPesagem &e)
 {
-    if (!e.Nova_Pesagem && (v == 0 || abaixoDoLimite(v, in)))
+    if (!e.Nova_Pesagem && (v <= 0 || abaixoDoLimite(v, in)))
         e.Nova_Pesagem = true;
 }
 
@@ -71,29 +73,20 @@ void confirma(ResultadoLeitura &r, bool confirmavel, const EntradaLeitura &in, E
     }
 }
 
-// The stable part shared by the two-slot routines. `w` is the weight field; `completo`
-// whether it has the routine's full length; `v` the value found so far in this frame.
-void estavelDoisSlots(ResultadoLeitura &r, const QString &w, bool completo, double v, bool escala,
-                      bool zeroNaoConfirmavel, const EntradaLeitura &in, EstadoPesagem &e)
+// The stable part shared by the two-slot routines, for a reading v: an empty (or negative)
+// scale or a reading under the lower limit arms and resets the pair; v is shown; a positive v
+// goes into the pair and is confirmable when both are equal and a new weighing is armed.
+void estavelPar(ResultadoLeitura &r, double v, const EntradaLeitura &in, EstadoPesagem &e)
 {
-    double lido = 0;
-    if (testaReal(txt::trim(w), lido)) {
-        v = escala ? escalado(lido, in) : (in.parametrizado ? lido : 0);
-        if (v == 0 || abaixoDoLimite(v, in)) {
-            e.Nova_Pesagem = true;
-            e.contador2 = 0;
-            e.reiniciaSlots();
-        }
-    } else if (!escala) {
-        v = 0;
+    if (v <= 0 || abaixoDoLimite(v, in)) {
+        e.Nova_Pesagem = true;
+        e.contador2 = 0;
+        e.reiniciaSlots();
     }
-    if (!completo)
-        return;
     mostra(r, v, in, e);
     if (v <= 0) {
         // An empty scale is never confirmable (the lamp does not stay lit for a box taken off).
-        if (zeroNaoConfirmavel)
-            r.confirmacao = Confirmacao::NaoConfirmavel;
+        r.confirmacao = Confirmacao::NaoConfirmavel;
         return;
     }
     ++e.contador2;
@@ -110,7 +103,76 @@ void estavelDoisSlots(ResultadoLeitura &r, const QString &w, bool completo, doub
     confirma(r, confirmavel, in, e);
 }
 
+// A reading in motion: never confirmable; shown; an empty scale or one under the lower limit
+// arms the next weighing.
+void emMovimento(ResultadoLeitura &r, double v, const EntradaLeitura &in, EstadoPesagem &e)
+{
+    r.confirmacao = Confirmacao::NaoConfirmavel;
+    mostra(r, v, in, e);
+    armaSeVazia(v, in, e);
+}
+
+// A reading that carries no weight (overload, an answer of letters): its meaning is shown in
+// place of the gross, nothing is kept to record, never confirmable, and no earlier weight is
+// reused. A negative scale arms the next weighing as an empty one does.
+void semPeso(ResultadoLeitura &r, const QString &texto, bool arma, EstadoPesagem &e)
+{
+    r.bruto = texto;
+    r.liquido = mascaraZero();
+    e.Peso_Gravar = 0;
+    r.confirmacao = Confirmacao::NaoConfirmavel;
+    if (arma)
+        e.Nova_Pesagem = true;
+}
+
+// The indicator's net plus the part of its tare that the station's tare covers: the station
+// subtracts its own tare from what it reads, so an indicator tare is never subtracted twice
+// (gross less the larger of the two tares).
+double semTaraDupla(double liquidoIndicador, double taraIndicador, const EntradaLeitura &in)
+{
+    if (taraIndicador <= 0)
+        return liquidoIndicador;
+    return liquidoIndicador + qMin(taraIndicador, qMax(0.0, in.p_tara));
+}
+
+// A number with its decimal point, as the indicator sends it.
+bool numeroComPonto(const QString &texto, double &v)
+{
+    return testaReal(txt::trim(texto), v);
+}
+
 } // namespace
+
+QString respostaSemPeso(const QString &campo)
+{
+    const QString t = txt::trim(campo);
+    if (t.isEmpty())
+        return QString();
+    const QChar c = t.at(0);
+    for (QChar x : t)
+        if (x != c)
+            return QString();
+    if (c == QLatin1Char('I'))
+        return QStringLiteral("Em movimento");
+    if (c == QLatin1Char('N'))
+        return QStringLiteral("Negativo");
+    if (c == QLatin1Char('S'))
+        return QStringLiteral("Sobrecarga");
+    return QString();
+}
+
+PalavraStatusToledo palavraStatusToledo(QChar c)
+{
+    PalavraStatusToledo p;
+    const char16_t u = c.unicode();
+    // Bit 5 always set, bits 6 and 7 clear: 0x20 to 0x3F.
+    p.valida = u >= 0x20 && u <= 0x3F;
+    p.liquido = u & 0x01;
+    p.negativo = u & 0x02;
+    p.foraDeFaixa = u & 0x04;
+    p.emMovimento = u & 0x08;
+    return p;
+}
 
 RotinaBalanca escolheRotina(const QString &tipoRotinaBalanca, const QString &nomeModelo)
 {
@@ -169,26 +231,58 @@ ResultadoLeitura LeituraToledo(const QString &s, const EntradaLeitura &in, Estad
     const int a = pos(caracter(p.CaracterInicio), s);
     const int b = pos(caracter(p.CaracterFim), s);
     e.Linha = a < b ? copy(s, a + 2, b - a - 2) : QString();
-    double v = 0;
-    // 3. Oscillation.
-    if (const int k = pos(p.CaracterOsc, e.Linha); k > 0) {
+    const auto limpa = qScopeGuard([&] { e.Linha.clear(); });
+    // The status stands first in the line, the six weight digits from its third character
+    // (the tare digits after them): a mark is looked for there only, never among the digits.
+    const QString status = copy(e.Linha, 1, 1);
+    const QString campo = copy(e.Linha, 3, 6);
+    if (status.isEmpty())
+        return r;
+    double w = 0;
+    const bool numero = campo.size() == 6 && testaReal(txt::trim(campo), w);
+    // 3. The configured oscillation mark.
+    if (!p.CaracterOsc.isEmpty() && status == p.CaracterOsc) {
+        if (numero)
+            emMovimento(r, escalado(w, in), in, e);
+        else
+            r.confirmacao = Confirmacao::NaoConfirmavel;
+        return r;
+    }
+    // 4.-5. The configured stability mark: a stable gross weight.
+    if (!p.CaracterEstab.isEmpty() && status == p.CaracterEstab) {
+        if (numero)
+            estavelPar(r, escalado(w, in), in, e);
+        else
+            r.confirmacao = Confirmacao::NaoConfirmavel;   // no weight: never the last one
+        return r;
+    }
+    // Otherwise the status word of the frame (STX, SWA, SWB, SWC, weight, tare, CR): net,
+    // negative, out of range and motion from its bits.
+    const PalavraStatusToledo sw = palavraStatusToledo(status.at(0));
+    const bool formato = sw.valida && (e.Linha.size() == 8 || e.Linha.size() == 14)
+                         && txt::digitsOnly(campo) == campo && campo.size() == 6;
+    if (!formato) {
+        // Neither mark nor status word where the status stands: nothing to confirm.
         r.confirmacao = Confirmacao::NaoConfirmavel;
-        double w = 0;
-        if (testaReal(txt::trim(copy(e.Linha, k + 2, 6)), w)) {
-            v = escalado(w, in);
-            mostra(r, v, in, e);
-            armaSeVazia(v, in, e);
-        }
+        return r;
     }
-    // 4.-5. Stability.
-    if (!e.Linha.isEmpty()) {
-        if (const int k = pos(p.CaracterEstab, e.Linha); k > 0) {
-            const QString w = copy(e.Linha, k + 2, 6);
-            estavelDoisSlots(r, w, w.size() == 6, v, true, true, in, e);
-        }
+    if (sw.foraDeFaixa) {
+        semPeso(r, QStringLiteral("Sobrecarga"), false, e);
+        return r;
     }
-    // 6.
-    e.Linha.clear();
+    double v = escalado(w, in);
+    if (sw.negativo)
+        v = -v;
+    if (sw.liquido && e.Linha.size() == 14) {
+        double t = 0;
+        const QString tara = copy(e.Linha, 9, 6);
+        if (txt::digitsOnly(tara) == tara && testaReal(tara, t))
+            v = semTaraDupla(v, escalado(t, in), in);
+    }
+    if (sw.emMovimento)
+        emMovimento(r, v, in, e);
+    else
+        estavelPar(r, v, in, e);
     return r;
 }
 
@@ -201,11 +295,58 @@ ResultadoLeitura LeituraLibraTek(const QString &s, const EntradaLeitura &in, Est
     const int a = pos(caracter(p.CaracterInicio), s);
     const int b = pos(caracter(p.CaracterFim), s);
     e.Linha = a < b ? copy(s, a + 1, b - 2) : QString();
-    if (e.Linha.size() == 25 && pos(p.CaracterEstab, e.Linha) > 0) {
+    const auto limpa = qScopeGuard([&] { e.Linha.clear(); });
+    if (e.Linha.size() == 25) {
+        // WT1000 style: status, gross, tare and net, comma separated. The stability mark is
+        // the status character, the first of the line, never a digit of the weights.
         const QString w = copy(e.Linha, 19, 7);
-        estavelDoisSlots(r, w, w.size() == 7, 0, false, true, in, e);
+        double liquido = 0;
+        if (!in.parametrizado || !numeroComPonto(w, liquido)) {
+            if (copy(e.Linha, 1, 1) == p.CaracterEstab && !p.CaracterEstab.isEmpty())
+                estavelPar(r, 0, in, e);
+            else
+                r.confirmacao = Confirmacao::NaoConfirmavel;
+            return r;
+        }
+        double tara = 0;
+        if (!numeroComPonto(copy(e.Linha, 11, 7), tara))
+            tara = 0;
+        const double v = semTaraDupla(liquido, tara, in);
+        if (!p.CaracterEstab.isEmpty() && copy(e.Linha, 1, 1) == p.CaracterEstab) {
+            estavelPar(r, v, in, e);
+        } else {
+            // Unstable: never confirmable (nothing is shown for an unstable frame).
+            r.confirmacao = Confirmacao::NaoConfirmavel;
+            armaSeVazia(v, in, e);
+        }
+        return r;
     }
-    e.Linha.clear();
+    // WT3000 style: "ST,GS,+   0.298  kg": ST stable, US unstable, OL overload; GS gross, NT
+    // net; the sign; the weight with its point; the unit.
+    static const QRegularExpression wt3000(
+        QStringLiteral("^(ST|US|OL),(GS|NT),([+-]?)\\s*(\\d+(?:\\.\\d*)?)?\\s*([A-Za-z]*)\\s*$"));
+    QString linha;
+    for (QChar c : s)
+        if (c.unicode() >= 0x20 && c.unicode() != char16_t(p.CaracterInicio) && c.unicode() != char16_t(p.CaracterFim))
+            linha += c;
+    const QRegularExpressionMatch m = wt3000.match(txt::trim(linha));
+    if (!in.parametrizado || !m.hasMatch())
+        return r;
+    if (m.captured(1) == QLatin1String("OL")) {
+        semPeso(r, QStringLiteral("Sobrecarga"), false, e);
+        return r;
+    }
+    double v = 0;
+    if (!numeroComPonto(m.captured(4), v)) {
+        r.confirmacao = Confirmacao::NaoConfirmavel;
+        return r;
+    }
+    if (m.captured(3) == QLatin1String("-"))
+        v = -v;
+    if (m.captured(1) == QLatin1String("ST"))
+        estavelPar(r, v, in, e);
+    else
+        emMovimento(r, v, in, e);
     return r;
 }
 
@@ -220,21 +361,34 @@ ResultadoLeitura LeituraDigitron(const QString &s, const EntradaLeitura &in, Est
     if (a < b)
         e.Linha = copy(s, a, b - 1);   // positions count from the start character itself
     const QString campo = copy(e.Linha, p.PosicoesInicioPeso, p.TamanhoString);
-    const QString w = SomenteNumeros(campo);
+    // The weight: with the decimal point the indicator sends (its position gives the
+    // decimals), else the digits scaled by the configured decimals.
     double v = 0;
-    // Unstable: the status position does not hold the stability character.
-    if (copy(e.Linha, p.PosicoesInicioEstab, 1) != p.CaracterEstab) {
-        r.confirmacao = Confirmacao::NaoConfirmavel;
-        double lido = 0;
-        if (testaReal(w, lido)) {
-            v = escalado(lido, in);
-            mostra(r, v, in, e);
-            armaSeVazia(v, in, e);
+    bool lido = false;
+    if (campo.contains(QLatin1Char('.')) && in.parametrizado) {
+        lido = numeroComPonto(campo, v);
+    } else {
+        const QString w = SomenteNumeros(campo);
+        double n = 0;
+        lido = !w.isEmpty() && testaReal(w, n);
+        if (lido) {
+            v = escalado(n, in);
+            if (txt::trim(campo).startsWith(QLatin1Char('-')))
+                v = -v;
         }
     }
-    // Stable: the stability character anywhere in the frame.
-    if (pos(p.CaracterEstab, e.Linha) > 0)
-        estavelDoisSlots(r, w, !w.isEmpty() && campo.size() == p.TamanhoString, v, true, true, in, e);
+    // The status is the character at its configured position, never one of the digits.
+    const bool estavel = !p.CaracterEstab.isEmpty() && copy(e.Linha, p.PosicoesInicioEstab, 1) == p.CaracterEstab;
+    if (!lido) {
+        r.confirmacao = Confirmacao::NaoConfirmavel;
+        return r;
+    }
+    if (!estavel)
+        emMovimento(r, v, in, e);
+    else if (campo.size() == p.TamanhoString)
+        estavelPar(r, v, in, e);
+    else
+        r.confirmacao = Confirmacao::NaoConfirmavel;
     return r;
 }
 
@@ -294,6 +448,9 @@ ResultadoLeitura LeituraLider(const QString &s, const EntradaLeitura &in, Estado
         } else {
             r.confirmacao = Confirmacao::NaoConfirmavel;
         }
+    } else {
+        // A weight field that is not a number: no weight, never the last one.
+        r.confirmacao = Confirmacao::NaoConfirmavel;
     }
     // 4.
     e.Linha.clear();
@@ -307,7 +464,24 @@ ResultadoLeitura LeituraGenerica(const QString &s, TBalanca &balanca, const Entr
     if (!in.pesagemAtiva)
         return r;
     try {
+        // An answer of letters where the weight stands ("IIIII" in motion, "NNNNN" negative,
+        // "SSSSS" overload) carries no weight: shown, never confirmable.
+        {
+            QString t = s;
+            t.remove(QLatin1Char('\r'));
+            t.remove(QLatin1Char('\n'));
+            const QString texto = respostaSemPeso(copy(t, in.parametros.PosicoesInicioPeso, in.parametros.TamanhoString));
+            if (!texto.isEmpty()) {
+                semPeso(r, texto, texto == QLatin1String("Negativo"), e);
+                return r;
+            }
+        }
         balanca.processarString(s);
+        // A frame without a weight of its own never stands for the last one read.
+        if (!balanca.PesoLido()) {
+            r.confirmacao = Confirmacao::NaoConfirmavel;
+            return r;
+        }
         const double v = double(balanca.Peso());
         if (balanca.PesoEstavel()) {
             mostra(r, v, in, e);
@@ -377,6 +551,13 @@ ResultadoArquivo LeituraArquivoBalanca(double nPeso, const EntradaLeitura &in, E
             e.ligou = 0;
         else
             e.nPeso = 0;
+    }
+    // An empty (or negative) scale is never stable and arms the next weighing.
+    if (e.nPeso <= 0) {
+        e.Nova_Pesagem = true;
+        e.contador = 0;
+        e.reiniciaSlots();
+        return ResultadoArquivo{false};
     }
     // 2.
     if (in.limite_peso > e.nPeso && in.validaPesoMinimoMaximo) {

@@ -90,5 +90,22 @@ double LiquidoArquivoBalanca(double nPeso, double tara);
 
 // The shown weight format.
 inline QString mascaraPeso() { return QStringLiteral("###0.000"); }
+// The net shown for a reading without weight.
+inline QString mascaraZero() { return QStringLiteral("0.000"); }
+
+// The meaning of a polled answer that carries letters where the weight stands: "IIIII"
+// "Em movimento", "NNNNN" "Negativo", "SSSSS" "Sobrecarga"; empty for anything else.
+QString respostaSemPeso(const QString &campo);
+
+// The status word B of a Toledo-type continuous frame (STX, SWA, SWB, SWC, weight, tare, CR,
+// checksum): bit 0 net, bit 1 negative, bit 2 out of range, bit 3 in motion; bit 5 always set.
+struct PalavraStatusToledo {
+    bool valida = false;
+    bool liquido = false;
+    bool negativo = false;
+    bool foraDeFaixa = false;
+    bool emMovimento = false;
+};
+PalavraStatusToledo palavraStatusToledo(QChar c);
 
 } // namespace station

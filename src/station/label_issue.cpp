@@ -81,8 +81,11 @@ void TF_ImpressaoEtiquetas::BitBtn31Click(bool pacoteBalanca)
     // 1. A polled scale is asked for its weight; the packet handler confirms again.
     if (parametroPeriferico.protocoloBalancaPrix == 1 && !pacoteBalanca && !CheckBox5->isChecked()) {
         Nova_Pesagem = true;
-        if (portaBalancaAberta())
+        // Serial port or TCP: the answer comes back as a frame and confirms the box; the
+        // product stays in place until then (step 9 follows the answer's confirmation).
+        if (portaBalancaAberta() || clienteBalancaAtivo())
             EnviaComandoLeituraBalanca();
+        return;
     } else if (!confirmaImpressao()) {
         return;
     }

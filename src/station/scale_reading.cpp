@@ -28,6 +28,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <utility>
 
 namespace station {
 
@@ -66,6 +67,10 @@ void TF_ImpressaoEtiquetas::setupScaleReading()
     ComDataPacketBalanca->OnPacket = [this](QObject *sender, const QString &packet) {
         guard(this, [&] { ComDataPacketBalancaPacket(sender, packet); });
     };
+    TimerEsperaBalanca = new QTimer(this);
+    TimerEsperaBalanca->setObjectName(QStringLiteral("TimerEsperaBalanca"));
+    TimerEsperaBalanca->setSingleShot(true);
+    connect(TimerEsperaBalanca, &QTimer::timeout, this, guarded(this, [this] { avaliaQuadroEmEspera(); }));
 
     ssClientBalanca = new TClientSocket(this);
     ssClientBalanca->setObjectName(QStringLiteral("ssClientBalanca"));
@@ -258,6 +263,7 @@ void TF_ImpressaoEtiquetas::ConfiguraLeitorBalanca()
     objBalanca->setUtilizaProtocoloPrt1(p.protocoloBalancaPrix == 1);
     objBalanca->setTamanhoBuffer(qint16(p.TamanhoBuffer));
     objBalanca->setCaracterInicioString(p.CaracterInicio);
+    objBalanca->setCaracterFimString(p.CaracterFim);
 }
 
 void TF_ImpressaoEtiquetas::ConectaBalanca(const TParametrizacaoPeriferico &R)
@@ -328,7 +334,9 @@ void TF_ImpressaoEtiquetas::aplicaLeitura(const ResultadoLeitura &r)
         lblPesoLiq->setText(*r.liquido);
     if (r.confirmacao != Confirmacao::Inalterada)
         mostraConfirmavel(r.confirmacao == Confirmacao::Confirmavel);
-    if (r.ativaPesagemAutomatica)
+    // A polled scale's answer is confirmed by its own arrival: automatic weighing would send
+    // another read command and issue a second box for the same weighing.
+    if (r.ativaPesagemAutomatica && parametroPeriferico.protocoloBalancaPrix != 1)
         AtivaPesagemAutomatica();
 }
 
@@ -341,9 +349,55 @@ void TF_ImpressaoEtiquetas::avaliaQuadro(const QString &frame)
     const RotinaBalanca rotina = escolheRotina(parametroPeriferico.TipoRotinaBalanca, modelo);
     if (rotina == RotinaBalanca::Nenhuma)
         return;
-    if (rotina == RotinaBalanca::Generica && pesagemAtiva && parametroPeriferico.TempoEspera > 0)
-        QThread::msleep(ulong(qMin(parametroPeriferico.TempoEspera, tempoEsperaMaximoMs)));
+    // The generic routine's TempoEspera paces a continuous scale without blocking the window:
+    // at most one frame per wait is evaluated, the newest that came meanwhile when it ends.
+    // A polled scale's answer is evaluated at once (its confirmation follows it).
+    const int espera = qMin(parametroPeriferico.TempoEspera, tempoEsperaMaximoMs);
+    if (rotina == RotinaBalanca::Generica && pesagemAtiva && espera > 0 && parametroPeriferico.protocoloBalancaPrix != 1) {
+        const qint64 agora = QDateTime::currentMSecsSinceEpoch();
+        const qint64 passou = ultimaAvaliacaoMs < 0 ? espera : agora - ultimaAvaliacaoMs;
+        if (passou < espera && passou >= 0) {
+            quadroEmEspera = frame;
+            if (!TimerEsperaBalanca->isActive())
+                TimerEsperaBalanca->start(int(espera - passou));
+            return;
+        }
+        ultimaAvaliacaoMs = agora;
+        quadroEmEspera.clear();
+    }
     aplicaLeitura(LeituraBalanca(rotina, frame, *objBalanca, entradaLeitura(), *this));
+}
+
+void TF_ImpressaoEtiquetas::avaliaQuadroEmEspera()
+{
+    if (quadroEmEspera.isEmpty() || !objBalanca)
+        return;
+    const QString quadro = std::exchange(quadroEmEspera, QString());
+    if (CheckBox5->isChecked() || (m_login && !m_login->arquivo_balanca.isEmpty()))
+        return;
+    ultimaAvaliacaoMs = QDateTime::currentMSecsSinceEpoch();
+    const QString modelo = qryBalanca.isActive() ? qryBalanca.field(QStringLiteral("NOME_MODELO_BALANCA")).toString()
+                                                 : QString();
+    const RotinaBalanca rotina = escolheRotina(parametroPeriferico.TipoRotinaBalanca, modelo);
+    if (rotina != RotinaBalanca::Nenhuma)
+        aplicaLeitura(LeituraBalanca(rotina, quadro, *objBalanca, entradaLeitura(), *this));
+}
+
+// A polled scale's answer has been evaluated: the print confirmation issues the box when the
+// answer left the weight confirmable (one box per answer).
+void TF_ImpressaoEtiquetas::confirmaRespostaBalanca(QObject *sender)
+{
+    // An answer that left nothing to confirm ("Em movimento", "Negativo", "Sobrecarga") stays
+    // shown while the station waits for the operator's next request.
+    const bool semPeso = !BitBtn3->isEnabled();
+    const QString mostrado = lblPesoBruto->text();
+    {
+        remetenteConfirmacao = sender;
+        const auto limpa = qScopeGuard([this] { remetenteConfirmacao = nullptr; });
+        BitBtn3Click();
+    }
+    if (semPeso && !mostrado.isEmpty() && lblPesoBruto->text() == QLatin1String("Aguardando pesagem..."))
+        lblPesoBruto->setText(mostrado);
 }
 
 void TF_ImpressaoEtiquetas::ComDataPacketBalancaPacket(QObject *sender, const QString &packet)
@@ -359,27 +413,32 @@ void TF_ImpressaoEtiquetas::ComDataPacketBalancaPacket(QObject *sender, const QS
     // 3.
     avaliaQuadro(packet);
     // 4. A polled scale's answer: the print confirmation issues the box when it may.
-    if (parametroPeriferico.protocoloBalancaPrix == 1) {
-        remetenteConfirmacao = sender;
-        const auto limpa = qScopeGuard([this] { remetenteConfirmacao = nullptr; });
-        BitBtn3Click();
-    }
+    if (parametroPeriferico.protocoloBalancaPrix == 1)
+        confirmaRespostaBalanca(sender);
 }
 
-void TF_ImpressaoEtiquetas::ssClientBalancaRead(QObject *, TClientSocket *socket)
+void TF_ImpressaoEtiquetas::ssClientBalancaRead(QObject *sender, TClientSocket *socket)
 {
     QString recebido = socket->ReceiveText();
     if (CheckBox5->isChecked() || (m_login && !m_login->arquivoBalanca().isEmpty()) || !objBalanca)
         return;
+    separadoresDeLeitura();
     // 1.
     objBalanca->setUltimaLeituraBalanca(QDateTime::currentDateTime());
-    // 2.
+    // 2. Everything that has arrived is cut into frames, none left behind for a later read
+    // (the wait of a paced scale keeps only the newest, avaliaQuadro).
     if (recebido.size() > kMaxTcpRead)
         recebido = recebido.right(kMaxTcpRead);
-    const QString quadro = objBalanca->geraStringLeitura(recebido);
-    // 3.
-    if (!txt::trim(quadro).isEmpty())
+    for (QString quadro = objBalanca->geraStringLeitura(recebido); !quadro.isEmpty();
+         quadro = objBalanca->geraStringLeitura(QString())) {
+        // 3.
+        if (txt::trim(quadro).isEmpty())
+            continue;
         avaliaQuadro(quadro);
+        // A polled scale's answer over TCP confirms as the serial one does.
+        if (parametroPeriferico.protocoloBalancaPrix == 1)
+            confirmaRespostaBalanca(sender ? sender : ssClientBalanca);
+    }
 }
 
 void TF_ImpressaoEtiquetas::ssClientBalancaError(QObject *, TClientSocket *, TErrorEvent, int &errorCode)

@@ -564,6 +564,13 @@ private:
     EntradaLeitura entradaLeitura() const;
     void aplicaLeitura(const ResultadoLeitura &r);
     void avaliaQuadro(const QString &frame);
+    void avaliaQuadroEmEspera();
+    void confirmaRespostaBalanca(QObject *sender);
+    // TempoEspera without blocking: the newest frame that came during the wait is evaluated
+    // when it ends.
+    QTimer *TimerEsperaBalanca = nullptr;
+    QString quadroEmEspera;
+    qint64 ultimaAvaliacaoMs = -1;
     bool balancaEstavaConectada = false;
     int tentativasReconexao = 0;
     bool conexaoBalancaPedida = false;

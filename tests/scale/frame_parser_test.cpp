@@ -84,8 +84,9 @@ void FrameParserTest::frames_data()
         << QStringList{"1.234 S P", "1.234 U P", "1.234 U P", "1.234 S P"};
     QTest::newRow("one comma between digits is dropped and the digits scaled")
         << kGeneric << QStringList{frame("E", "0012,3")} << QStringList{"0.123 S P"};
-    QTest::newRow("one point between digits is dropped and the digits scaled")
-        << kGeneric << QStringList{frame("E", "001.23")} << QStringList{"0.123 S P"};
+    QTest::newRow("one point in the field is the indicator's decimal point")
+        << kGeneric << QStringList{frame("E", "001.23"), frame("E", "01.234"), frame("E", "12345.")}
+        << QStringList{"1.23 S P", "1.234 S P", "12345 S P"};
     QTest::newRow("blanks around the digits are accepted")
         << kGeneric << QStringList{frame("E", "  1234")} << QStringList{"1.234 S P"};
     QTest::newRow("space between digits keeps the previous weight")
@@ -94,8 +95,11 @@ void FrameParserTest::frames_data()
     QTest::newRow("letters in the weight keep the previous weight")
         << kGeneric << QStringList{frame("E", "002000"), frame("I", "00A234")}
         << QStringList{"2 S P", "2 U P"};
-    QTest::newRow("negative sign is not a digit: previous weight")
-        << kGeneric << QStringList{frame("E", "002000"), frame("E", "-01234")}
+    QTest::newRow("a sign before the number: a negative weight reads negative")
+        << kGeneric << QStringList{frame("E", "002000"), frame("E", "-01234"), frame("E", "- 1234"), frame("E", "+01234")}
+        << QStringList{"2 S P", "-1.234 S P", "-1.234 S P", "1.234 S P"};
+    QTest::newRow("a sign after a digit is no weight: previous weight")
+        << kGeneric << QStringList{frame("E", "002000"), frame("E", "01-234")}
         << QStringList{"2 S P", "2 S P"};
     QTest::newRow("frame shorter than the weight field")
         << kGeneric << QStringList{frame("E", "002000"), STX + "E12"}

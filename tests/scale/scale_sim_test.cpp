@@ -79,6 +79,7 @@ private slots:
     void busyTcpPortFailsLoudly();
     void frameShapes_data();
     void frameShapes();
+    void toledoChecksumFollowsTheFrame();
     void polledScaleOnSerialPort();
     void continuousTcpStream_data();
     void continuousTcpStream();
@@ -104,7 +105,8 @@ void ScaleSimTest::badOptionsAreRefused()
         {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--pty")},
         {QStringLiteral("--pty"), QStringLiteral("--model"), QStringLiteral("mettler")},
         {QStringLiteral("--pty"), QStringLiteral("--script"), QStringLiteral("12,5 kg")},
-        {QStringLiteral("--pty"), QStringLiteral("--script"), QStringLiteral("-1")},
+        {QStringLiteral("--pty"), QStringLiteral("--script"), QStringLiteral("-1000000")},
+        {QStringLiteral("--pty"), QStringLiteral("--script"), QStringLiteral("1 tare=x")},
     };
     for (const QStringList &args : cases) {
         QProcess p;
@@ -134,26 +136,46 @@ void ScaleSimTest::frameShapes_data()
 {
     QTest::addColumn<QString>("model");
     QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("stop");
     QTest::addColumn<QString>("frame");
 
-    QTest::newRow("generic stable") << "generic" << "1.5" << CR << STX + "E001500" + CR;
-    QTest::newRow("generic unstable") << "generic" << "12.345 u" << CR << STX + "O012345" + CR;
-    QTest::newRow("toledo: STX, any, status, any, six digits, CR") << "toledo" << "1.234" << CR
-                                                                    << STX + "0E 001234" + CR;
-    QTest::newRow("lider: weight with its point and the status between STX and ETX")
-        << "lider" << "1.5" << ETX << STX + "001.500E" + ETX;
-    QTest::newRow("lider unstable") << "lider" << "1.5 u" << ETX << STX + "001.500O" + ETX;
-    QTest::newRow("libratek: 25 characters, weight in 19 to 25") << "libratek" << "12.345" << CR
-        << STX + "E 0001" + QString(12, QLatin1Char(' ')) + "012.345" + CR;
-    QTest::newRow("digitron: status at 2, weight at 4") << "digitron" << "0.75 u" << CR
-                                                        << STX + "O 000750" + CR;
+    const QString SOH = QString(QChar(1));
+    const QString LF = QString(QChar(10));
+    QTest::newRow("generic stable") << "generic" << "1.5" << STX << CR << STX + "E001500" + CR;
+    QTest::newRow("generic unstable") << "generic" << "12.345 u" << STX << CR << STX + "O012345" + CR;
+    // Toledo-type: STX, SWA ("-": three decimals), SWB, SWC, weight, tare, CR (the checksum
+    // follows the packet).
+    QTest::newRow("toledo: stable gross") << "toledo" << "1.234" << STX << CR << STX + "-0 001234000000" + CR;
+    QTest::newRow("toledo: in motion") << "toledo" << "1.234 motion" << STX << CR << STX + "-8 001234000000" + CR;
+    QTest::newRow("toledo: negative") << "toledo" << "-1.234" << STX << CR << STX + "-2 001234000000" + CR;
+    QTest::newRow("toledo: net with its tare") << "toledo" << "1.234 tare=0.5" << STX << CR
+                                               << STX + "-1 001234000500" + CR;
+    QTest::newRow("toledo: out of range") << "toledo" << "1 overload" << STX << CR << STX + "-4 000000000000" + CR;
+    QTest::newRow("prix: stable") << "prix" << "1.234" << STX << ETX << STX + "01234" + ETX;
+    QTest::newRow("prix: in motion") << "prix" << "1.234 u" << STX << ETX << STX + "IIIII" + ETX;
+    QTest::newRow("prix: negative") << "prix" << "-0.5" << STX << ETX << STX + "NNNNN" + ETX;
+    QTest::newRow("prix: overload") << "prix" << "1 overload" << STX << ETX << STX + "SSSSS" + ETX;
+    QTest::newRow("lider: SOH, weight with its point, blank, status, STX")
+        << "lider" << "1.5" << SOH << STX << SOH + "01.500 E" + STX;
+    QTest::newRow("lider unstable") << "lider" << "1.5 u" << SOH << STX << SOH + "01.500 I" + STX;
+    QTest::newRow("libratek (WT1000): status, gross, tare, net") << "libratek" << "1.234 tare=0.5" << QString()
+                                                                 << LF << "0,001.734,000.500,001.234" + CR + LF;
+    QTest::newRow("libratek unstable negative") << "libratek" << "-1.234 u" << QString() << LF
+                                                << "1,-01.234,000.000,-01.234" + CR + LF;
+    QTest::newRow("wt3000: stable gross") << "wt3000" << "0.298" << QString() << LF << "ST,GS,+   0.298  kg" + CR + LF;
+    QTest::newRow("wt3000: net in motion") << "wt3000" << "0.298 u tare=1" << QString() << LF
+                                           << "US,NT,+   0.298  kg" + CR + LF;
+    QTest::newRow("wt3000: overload") << "wt3000" << "1 overload" << QString() << LF << "OL,GS,+   1.000  kg" + CR + LF;
+    QTest::newRow("digitron: status, weight with its point, CR") << "digitron" << "0.75 u" << QString() << CR
+                                                                  << "O00.750" + CR;
 }
 
 void ScaleSimTest::frameShapes()
 {
     QFETCH(QString, model);
     QFETCH(QString, script);
+    QFETCH(QString, start);
     QFETCH(QString, stop);
     QFETCH(QString, frame);
 
@@ -164,7 +186,7 @@ void ScaleSimTest::frameShapes()
     port.setPort(sim.where());
     TComDataPacket packet;
     packet.setComPort(&port);
-    packet.setStartString(STX);
+    packet.setStartString(start);
     packet.setStopString(stop);
     QStringList got;
     packet.OnPacket = [&](QObject *, const QString &p) { got << p; };
@@ -172,8 +194,29 @@ void ScaleSimTest::frameShapes()
     port.SendChar(QChar(5));
     QTRY_COMPARE(got.size(), 1);
     QCOMPARE(got.at(0), frame);
-    if (model == QLatin1String("libratek"))
-        QCOMPARE(got.at(0).size(), 27);
+}
+
+void ScaleSimTest::toledoChecksumFollowsTheFrame()
+{
+    // The published example: 599.999 kg gives the checksum STX; a stream of such frames reaches
+    // the station whole, one packet per frame.
+    Sim sim({QStringLiteral("--pty"), QStringLiteral("--poll"), QStringLiteral("5"), QStringLiteral("--model"),
+             QStringLiteral("toledo"), QStringLiteral("--script"), QStringLiteral("599.999")});
+    QVERIFY(sim.where().startsWith(QLatin1String("/dev/")));
+    TComPort port;
+    port.setPort(sim.where());
+    TComDataPacket packet;
+    packet.setComPort(&port);
+    packet.setStartString(STX);
+    packet.setStopString(CR);
+    QStringList got;
+    packet.OnPacket = [&](QObject *, const QString &p) { got << p; };
+    port.Open();
+    for (int i = 0; i < 3; ++i)
+        port.SendChar(QChar(5));
+    QTRY_COMPARE(got.size(), 3);
+    for (const QString &p : std::as_const(got))
+        QCOMPARE(p, STX + "-0 599999000000" + CR);
 }
 
 void ScaleSimTest::polledScaleOnSerialPort()

@@ -91,6 +91,17 @@ QByteArray toledo(const char *digits, char status = 'E')
     return QByteArray("\x02") + '0' + status + ' ' + digits + '\r';
 }
 
+// Toledo-type continuous output as the maker publishes it: STX, SWA, SWB, SWC, six weight
+// digits, six tare digits, CR and the checksum.
+QByteArray p03(char swb, const char *digits)
+{
+    QByteArray f = QByteArray("\x02") + '-' + swb + ' ' + digits + "000000" + '\r';
+    int soma = 0;
+    for (char c : f)
+        soma += uchar(c);
+    return f + char((-soma) & 0x7F);
+}
+
 QByteArray generic(const char *digits, char status = 'E')
 {
     return QByteArray("\x02") + status + digits + '\r';
@@ -332,6 +343,123 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(lit(w->LedConfirma), kWait);
         });
         qunsetenv("STATION_PORTS_COM7");
+        semOutrasMensagens();
+    }
+
+    void toledoBoxLeftOnTheScaleIsOneBox()
+    {
+        // The Toledo-type stream with the parameters a plant engineer sets for it ("0" stable,
+        // "8" in motion): a box left on the scale under automatic weighing is printed once,
+        // whatever 0 or 8 its weight digits hold; negative and in-motion frames never print.
+        auto cable = std::make_unique<SerialScale>();
+        qputenv("STATION_PORTS_COM7", cable->path().toLocal8Bit());
+        m_plant->db.exec(QStringLiteral(
+            "INSERT INTO vorda_pcp.balanca (id_balanca, nome_modelo_balanca, rotina) VALUES (2, 'TOLEDO', 'T');"
+            "UPDATE vorda_pcp.parametro_balanca_item SET id_balanca = 2, comunicacao = 'S', ip = NULL, ip_porta = NULL, "
+            "porta = 'COM7', bits_segundos = 9600, bits_dados = 8, bits_parada = 1, paridade = 'NENHUM', "
+            "controle_fluxo = 'NENHUM', caracter_estab = '0', caracter_zerada = '8', numero_decimais = 3, "
+            "inicio_string = 2, fim_string = 13 WHERE id_parametro_balanca_item = 1"));
+        openStation([&](TF_ImpressaoEtiquetas *w) {
+            produtoEmPesagem(w);
+            w->cmbBalancaClick();
+            QTRY_VERIFY_WITH_TIMEOUT(lit(w->StatusBalanca), kWait);
+            int confirmacoes = 0;
+            connect(w, &TF_ImpressaoEtiquetas::pesagemAutomaticaConfirmando, this, [&] { ++confirmacoes; });
+            w->CheckBox2->setChecked(true);
+
+            // In motion, negative: shown, never printed.
+            for (int i = 0; i < 4; ++i)
+                cable->send(p03('8', "001234"));
+            QTRY_COMPARE_WITH_TIMEOUT(w->lblPesoBruto->text(), QStringLiteral("1.234"), kWait);
+            for (int i = 0; i < 4; ++i)
+                cable->send(p03('2', "001234"));
+            QTRY_COMPARE_WITH_TIMEOUT(w->lblPesoBruto->text(), QStringLiteral("-1.234"), kWait);
+            QCOMPARE(confirmacoes, 0);
+
+            // A box of 23.485 kg settles and stays on the scale for eight frames: one print.
+            cable->send(p03('0', "000000"));
+            for (int i = 0; i < 8; ++i) {
+                cable->send(p03('0', "023485"));
+                QTest::qWait(20);
+            }
+            cable->send(p03('0', "000000"));
+            QTRY_COMPARE_WITH_TIMEOUT(w->lblPesoBruto->text(), QStringLiteral("0.000"), kWait);
+            QCOMPARE(confirmacoes, 1);
+        });
+        qunsetenv("STATION_PORTS_COM7");
+        semOutrasMensagens();
+    }
+
+    void floodUsesTheNewestFrame()
+    {
+        // A scale that sends far more than the station reads, with a wait configured: the
+        // station reads what has arrived, shows the newest weight and never works through a
+        // backlog of stale frames one wait at a time.
+        auto cable = std::make_unique<SerialScale>();
+        qputenv("STATION_PORTS_COM7", cable->path().toLocal8Bit());
+        m_plant->db.exec(QStringLiteral(
+            "UPDATE vorda_pcp.parametro_balanca_item SET comunicacao = 'S', ip = NULL, ip_porta = NULL, "
+            "porta = 'COM7', bits_segundos = 9600, bits_dados = 8, bits_parada = 1, paridade = 'NENHUM', "
+            "controle_fluxo = 'NENHUM', caracter_estab = 'E', posicoes_estab = 2, posicoes_peso = 3, "
+            "tamanho_string = 6, numero_decimais = 3, inicio_string = 2, fim_string = 13, "
+            "utiliza_estabilizacao_balanca = 1, sleep = 100 WHERE id_parametro_balanca_item = 1"));
+        openStation([&](TF_ImpressaoEtiquetas *w) {
+            produtoEmPesagem(w);
+            w->cmbBalancaClick();
+            QTRY_VERIFY_WITH_TIMEOUT(lit(w->StatusBalanca), kWait);
+            QByteArray fluxo;
+            for (int i = 0; i < 1000; ++i)
+                fluxo += generic("001000");
+            fluxo += generic("002500");
+            cable->send(fluxo);
+            QTRY_COMPARE_WITH_TIMEOUT(w->lblPesoBruto->text(), QStringLiteral("2.500"), kWait);
+            QVERIFY(lit(w->LedConfirma));
+        });
+        qunsetenv("STATION_PORTS_COM7");
+        QVERIFY2(m_prompts->isEmpty(), qPrintable(m_prompts->texts().join('|')));
+    }
+
+    void scaleFileEmptyScaleIsNeverConfirmable()
+    {
+        QTemporaryDir dir;
+        const QString arquivo = dir.filePath(QStringLiteral("peso.txt"));
+        const auto escreve = [&](const QByteArray &linha) {
+            QFile f(arquivo + QStringLiteral(".tmp"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(linha + "\r\n");
+            f.close();
+            QVERIFY(QFile::rename(f.fileName(), arquivo));
+        };
+        m_plant->db.exec(QStringLiteral(
+            "UPDATE vorda.config_vorda SET arquivo_balanca = %1;"
+            "INSERT INTO vorda_pcp.balanca (id_balanca, nome_modelo_balanca, rotina) VALUES (2, 'TOLEDO', 'T');"
+            "UPDATE vorda_pcp.parametro_balanca_item SET id_balanca = 2 WHERE id_parametro_balanca_item = 1")
+                             .arg(sql::textoLiteral(arquivo)));
+        openStation([&](TF_ImpressaoEtiquetas *w) {
+            produtoEmPesagem(w);
+            w->validaPesoMinimoMaximo = false;
+            w->lblTara->setText(QStringLiteral("0.000"));
+            int confirmacoes = 0;
+            connect(w, &TF_ImpressaoEtiquetas::pesagemAutomaticaConfirmando, this, [&] { ++confirmacoes; });
+            w->CheckBox2->setChecked(true);
+            w->b_Liga->setChecked(true);
+            // 0 kg three times (and more): never confirmable, nothing printed.
+            for (int i = 0; i < 4; ++i) {
+                escreve("ABC000000");
+                QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(arquivo), kWait);
+                QCOMPARE(w->lblPesoBruto->text(), QStringLiteral("0.000"));
+                QVERIFY(!lit(w->LedConfirma));
+            }
+            QCOMPARE(confirmacoes, 0);
+            QVERIFY(w->Nova_Pesagem);
+            // A box then counts as usual.
+            for (int i = 0; i < 3; ++i) {
+                escreve("ABC001000");
+                QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(arquivo), kWait);
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(confirmacoes, 1, kWait);
+            w->b_Liga->setChecked(false);
+        });
         semOutrasMensagens();
     }
 

@@ -37,19 +37,27 @@ Weights:
                  Without --loop the last reading is held once the script ends.
   --stdin        read more steps (same syntax) from standard input, one or more per line.
 
-Frames (positions count from the start character as 1; over TCP the station cuts the start
-character off, so there every position is one less):
-  generic   STX status WWWWWW CR         stability position 2, weight position 3, length 6
-  toledo    STX "0" status " " WWWWWW CR  the Toledo routine's shape
-  lider     STX WWW.WWW status ETX       the weight with its decimal point
-  libratek  STX body CR                  body of 25: status, " 0001", blanks, weight with
-                                         its point in characters 19 to 25
-  digitron  STX status " " WWWWWW CR     stability position 2, weight position 4, length 6
-  WWWWWW is the weight times 10^decimals. Status is the stable character (E) or the
-  unstable one (O).
-  Station parameters for the generic frame: CaracterInicio 2, CaracterFim 13, TamanhoString 6,
-  NumeroDecimais 3, CARACTER_ESTAB E; serial: POSICOES_ESTAB 2, POSICOES_PESO 3;
-  TCP: POSICOES_ESTAB 1, POSICOES_PESO 2 and TAMANHO_BUFFER 8 (or 0).
+Frames, byte for byte as the indicators' makers publish them (--model):
+  generic   STX status WWWWWW CR          stability position 2, weight position 3, length 6;
+                                          status E stable, O unstable (--stable-char ...)
+  toledo    STX SWA SWB SWC WWWWWW TTTTTT CR checksum
+                                          Toledo-type continuous output: SWA the decimals ("-"
+                                          three, "," two), SWB "0" stable gross, "8" motion,
+                                          "2" negative, "1" net (tare in TTTTTT), "4" out of
+                                          range; the checksum may itself be STX
+  prix      STX ddddd ETX                 a polled indicator's answer (use with --poll 5):
+                                          IIIII in motion, NNNNN negative, SSSSS overload
+  lider     SOH WW.WWW SP E|I STX         the weight with its point, E stable, I unstable
+  libratek  S,BBB.BBB,TTT.TTT,LLL.LLL CR LF   WT1000 style: 0 stable, 1 unstable; gross,
+                                          tare, net
+  wt3000    ST,GS,+   0.298  kg CR LF     WT3000 style: ST/US/OL, GS/NT, sign, weight, unit
+  digitron  status WW.WWW CR              status byte, weight with its point
+  WWWWWW is the weight times 10^decimals. Steps may say "motion", "overload", "tare=0.500"
+  (the indicator shows net) and a negative weight ("-1.234").
+  Station parameters for each kind: README.md, "Connecting a real indicator".
+  Generic frame: CaracterInicio 2, CaracterFim 13, TamanhoString 6, NumeroDecimais 3,
+  CARACTER_ESTAB E; serial: POSICOES_ESTAB 2, POSICOES_PESO 3; TCP: POSICOES_ESTAB 1,
+  POSICOES_PESO 2 and TAMANHO_BUFFER 8 (or 0).
 
 Polled scale:
   --poll CODE    send nothing by itself; answer each received character with this code
@@ -176,7 +184,7 @@ private:
     {
         bool finished = false;
         const Reading r = next(finished);
-        const QByteArray frame = buildFrame(format, r.weight, r.stable);
+        const QByteArray frame = buildFrame(format, r.weight, r.stable, r.tare, r.overload);
         if (printFrames)
             std::fprintf(stderr, "%s\n", qPrintable(escaped(frame)));
         if (m_master >= 0) {
@@ -224,7 +232,7 @@ int main(int argc, char *argv[])
                                  QStringLiteral("port"));
     const QCommandLineOption pty(QStringLiteral("pty"), QStringLiteral("Create a pseudo-terminal and print its path."));
     const QCommandLineOption model(QStringLiteral("model"),
-                                   QStringLiteral("generic (default), toledo, lider, libratek or digitron."),
+                                   QStringLiteral("generic (default), toledo, prix, lider, libratek (wt1000), wt3000 or digitron."),
                                    QStringLiteral("name"), QStringLiteral("generic"));
     const QCommandLineOption scriptOpt(QStringLiteral("script"), QStringLiteral("Weight script (see above)."),
                                        QStringLiteral("text"));
@@ -247,14 +255,16 @@ int main(int argc, char *argv[])
                                           QStringLiteral("Status character of an unstable weight (default O)."),
                                           QStringLiteral("c"), QStringLiteral("O"));
     const QCommandLineOption start(QStringLiteral("start"),
-                                   QStringLiteral("Code of the start character (default 2, STX; 0: none)."),
-                                   QStringLiteral("code"), QStringLiteral("2"));
+                                   QStringLiteral("Code of the start character (default the model's: 2, STX; lider 1, SOH; libratek, wt3000 and digitron none)."),
+                                   QStringLiteral("code"));
     const QCommandLineOption end(QStringLiteral("end"),
-                                 QStringLiteral("Code of the end character (default 13, CR; lider 3, ETX; 0: none)."),
+                                 QStringLiteral("Code of the end character (default the model's: 13, CR; prix 3, ETX; lider 2, STX; libratek and wt3000 10, LF)."),
                                  QStringLiteral("code"));
+    const QCommandLineOption noChecksum(QStringLiteral("no-checksum"),
+                                        QStringLiteral("toledo: no checksum byte after CR."));
     const QCommandLineOption print(QStringLiteral("print-frames"), QStringLiteral("Echo every frame sent on standard error."));
     cli.addOptions({tcp, pty, model, scriptOpt, stdinOpt, interval, loop, once, poll, decimals, stableChar,
-                    unstableChar, start, end, print});
+                    unstableChar, start, end, print, noChecksum});
     cli.process(app);
 
     auto fail = [](const QString &message) {
@@ -277,7 +287,9 @@ int main(int argc, char *argv[])
     };
     if (!number(decimals, 0, 5, sim.format.decimals))
         return fail(QStringLiteral("--decimals takes 0 to 5"));
-    if (!number(start, 0, 255, sim.format.startCode))
+    sim.format.startCode = defaultStartCode(sim.format.model);
+    sim.format.checksum = !cli.isSet(noChecksum);
+    if (cli.isSet(start) && !number(start, 0, 255, sim.format.startCode))
         return fail(QStringLiteral("--start takes a character code from 0 to 255"));
     sim.format.endCode = defaultEndCode(sim.format.model);
     if (cli.isSet(end) && !number(end, 0, 255, sim.format.endCode))

@@ -17,8 +17,8 @@ bool parseScript(const QString &text, QVector<Reading> &out, QString &error)
         bool ok = false;
         Reading r;
         r.weight = words.at(0).toDouble(&ok);
-        if (!ok || r.weight < 0 || r.weight > 999999) {
-            error = QStringLiteral("bad weight \"%1\" (kilograms from 0, \".\" as decimal point)").arg(words.at(0));
+        if (!ok || r.weight < -999999 || r.weight > 999999) {
+            error = QStringLiteral("bad weight \"%1\" (kilograms, \".\" as decimal point)").arg(words.at(0));
             return false;
         }
         int times = 1;
@@ -27,8 +27,13 @@ bool parseScript(const QString &text, QVector<Reading> &out, QString &error)
             const auto m = repeat.match(w);
             if (w == QLatin1String("stable") || w == QLatin1String("s"))
                 r.stable = true;
-            else if (w == QLatin1String("unstable") || w == QLatin1String("u"))
+            else if (w == QLatin1String("unstable") || w == QLatin1String("u") || w == QLatin1String("motion"))
                 r.stable = false;
+            else if (w == QLatin1String("overload") || w == QLatin1String("ol"))
+                r.overload = true;
+            else if (w.startsWith(QLatin1String("tare=")) && (r.tare = w.mid(5).toDouble(&ok), ok) && r.tare >= 0
+                     && r.tare <= 999999)
+                ;
             else if (m.hasMatch() && (times = m.captured(1).toInt()) >= 1 && times <= 100000)
                 ;
             else {
