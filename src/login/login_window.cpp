@@ -428,7 +428,10 @@ void TF_ImpressaoEtiquetasLogin::B_OkClick()
     //    the terminal's parameters configure (a file or device nobody configured is refused).
     const QString porta = labels::portaImpressoraAceita(
         ComboBox1->currentText(), {parametroPeriferico.portaImpressora1, parametroPeriferico.portaImpressora2});
-    if (porta.isEmpty()) {
+    // A terminal without parameters has no port to store: the station opens and says so.
+    const bool semParametros = parametroPeriferico.id_parametro_balanca.toLongLong() == 0
+                               && ComboBox1->currentText().trimmed().isEmpty();
+    if (porta.isEmpty() && !semParametros) {
         showError(labels::mensagemPortaImpressoraRecusada(ComboBox1->currentText()));
         ComboBox1->setFocus();
         Abort();

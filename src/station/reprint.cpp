@@ -125,7 +125,7 @@ void TF_ImpressaoEtiquetas::B_SegundaViaClick()
     auto retoma = [&] {
         if (!retomaPesagem)
             return;
-        if (m_login && m_login->arquivo_balanca.isEmpty()) {
+        if (m_login && m_login->arquivoBalanca().isEmpty()) {
             pesagemAtiva = true;
             if (portaBalancaAberta())
                 LimpaBufferBalanca();
@@ -235,7 +235,7 @@ void TF_ImpressaoEtiquetas::B_UltimaEtiquetaClick()
     // 8.
     bool retoma = true;
     AoFinal retomaPesagem{[this, &retoma] {
-        if (retoma && m_login && m_login->arquivo_balanca.isEmpty()) {
+        if (retoma && m_login && m_login->arquivoBalanca().isEmpty()) {
             pesagemAtiva = true;
             if (portaBalancaAberta())
                 LimpaBufferBalanca();

@@ -282,7 +282,7 @@ void TF_ImpressaoEtiquetas::B_EstornoClick()
         return;
     // 13. A new label for the closed pallet the box left.
     if (palletReimprimir > 0)
-        ImprimeEtiquetaPallet();   // the pallet palletReimprimir
+        ImprimeEtiquetaPallet(palletReimprimir);
     // 14.
     mensagemEstorno(mensagemFinalEstorno(ValorConfiguracao(QStringLiteral("UTILIZA_WF_PRODUCAO"))), 0, true);
     // 15.

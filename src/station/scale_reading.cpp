@@ -373,7 +373,7 @@ void TF_ImpressaoEtiquetas::avaliaQuadroEmEspera()
     if (quadroEmEspera.isEmpty() || !objBalanca)
         return;
     const QString quadro = std::exchange(quadroEmEspera, QString());
-    if (CheckBox5->isChecked() || (m_login && !m_login->arquivo_balanca.isEmpty()))
+    if (CheckBox5->isChecked() || (m_login && !m_login->arquivoBalanca().isEmpty()))
         return;
     ultimaAvaliacaoMs = QDateTime::currentMSecsSinceEpoch();
     const QString modelo = qryBalanca.isActive() ? qryBalanca.field(QStringLiteral("NOME_MODELO_BALANCA")).toString()

@@ -342,7 +342,12 @@ private slots:
     {
         openStation([&](TF_ImpressaoEtiquetas *w) {
             QVERIFY(!w->pesagemAtiva);
+            // The button follows the weighing: while it is disabled its key does nothing.
+            QVERIFY(!w->btnLerPreEtiqueta->isEnabled());
             press(w, Qt::Key_F9);
+            QVERIFY2(m_prompts->isEmpty(), qPrintable(messages().join('|')));
+            // The command itself refuses while the weighing is off.
+            w->btnLerPreEtiquetaClick();
             // The standard message shows the text without its trailing blank.
             QCOMPARE(messages(), QStringList{QStringLiteral("Atenção! Pesagem não esta ativa!")});
             QCOMPARE(m_prompts->last().fontSize, 15);
