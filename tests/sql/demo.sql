@@ -103,7 +103,7 @@ BEGIN
     JOIN vorda_pcp.parametro_balanca p ON p.id_parametro_balanca = pb.id_parametro_balanca
     JOIN vorda_pcp.balanca b ON b.id_balanca = pb.id_balanca
    WHERE p.codigo_empresa = 1 AND p.estacao = 'TERMINAL01';
-  IF s IS DISTINCT FROM '127.0.0.1:9100,COM1' THEN
+  IF s IS DISTINCT FROM '127.0.0.1:9100,COM1,COM2,COM3,COM4,COM5,COM6' THEN
     RAISE EXCEPTION 'scales of TERMINAL01: %', s;
   END IF;
   IF (SELECT porta_impressora_1 FROM vorda_pcp.parametro_balanca WHERE estacao = 'TERMINAL01') <> 'out/labels/TERMINAL01.prn' THEN
