@@ -12,7 +12,7 @@
 #   windows library whole.
 #
 # With ccache (CMAKE_CXX_COMPILER_LAUNCHER=ccache) the precompiled headers stay cacheable:
-# CCACHE_SLOPPINESS must hold pch_defines,time_macros (see /work/ccache.env).
+# CCACHE_SLOPPINESS must hold pch_defines,time_macros.
 
 option(STATION_UNITY_BUILD "Compile the libraries' sources in batches" ON)
 option(STATION_FAST_LINKER "Link with lld or gold when the compiler accepts it" ON)

@@ -38,7 +38,8 @@ constexpr int kWait = 20000;
 // The product entry's queries as this test needs them: the order item of the product, and
 // the product details for the order, item, product code and origin.
 const QString kOrdemProducao = QStringLiteral(
-    "SELECT I.ID_TABELA_PCP, I.ID_ITEM_TABELA_PCP, I.SITUACAO, I.IMPRIME_ETIQUETA_PALLET "
+    "SELECT I.ID_TABELA_PCP, I.ID_TABELA_PCP || ' - OP' AS DESCRICAO, I.ID_ITEM_TABELA_PCP, I.SITUACAO, "
+    "       I.IMPRIME_ETIQUETA_PALLET "
     "  FROM VORDA_PCP.ITEM_TABELA_PCP I JOIN VORDA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO "
     " WHERE P.CODIGO_PRODUTO = :codigo_produto AND I.SITUACAO <> 'C' ORDER BY I.PRIORIDADE_PRODUCAO");
 const QString kDetalhesProduto = QStringLiteral(
