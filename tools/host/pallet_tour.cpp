@@ -116,9 +116,11 @@ void ScriptedOperator::balanceAndItems(QPointer<QWidget> st, KeyFn key, std::fun
     QTimer::singleShot(3000, this, [=, this] {
         chooseStationLine(st, QStringLiteral("DESOSSA"));
         QTimer::singleShot(1500, this, [=, this] {
+            // Production is started with F1; when it already runs, F2 opens product entry.
+            auto *start = st ? st->findChild<QAbstractButton *>(QStringLiteral("B_Producao")) : nullptr;
             key(QApplication::focusWidget() && QApplication::focusWidget()->window() == st ? QApplication::focusWidget()
                                                                                               : st.data(),
-                Qt::Key_F1);
+                start && start->isEnabled() ? Qt::Key_F1 : Qt::Key_F2);
             QTimer::singleShot(1500, this, [=, this] {
                 if (auto *edit = st ? st->findChild<QLineEdit *>(QStringLiteral("Edit2")) : nullptr; edit && edit->isEnabled()) {
                     edit->setFocus();

@@ -85,6 +85,14 @@ void ScriptedOperator::reversalTour(QPointer<QWidget> st, KeyFn, std::function<v
     QTimer::singleShot(delay, this, [this, st, then] {
         newLabelPrinted();
         m_reversalStep = 0;
+        // A refusal still open (no last label for the current order) is read and closed.
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("F_ImpressaoEtiquetasMensagem") && w->isVisible()) {
+                screenshot(w);
+                if (auto *d = qobject_cast<QDialog *>(w))
+                    d->accept();
+            }
+        }
         if (st)
             screenshot(st);
         then();

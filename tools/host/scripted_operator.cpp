@@ -30,7 +30,7 @@ ScriptedOperator::ScriptedOperator(const QString &screenshotDir, QObject *parent
             if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible())
                 d->reject();
     });
-    m_watchdog.start(300000);
+    m_watchdog.start(600000);
 }
 
 ScriptedOperator::~ScriptedOperator()
@@ -346,7 +346,7 @@ void ScriptedOperator::weighingTour(QPointer<QWidget> st, KeyFn key, ProductFn p
                                             waitUntil("the quantity window's labels", printed + stable,
                                                       [this] { return m_multiLabelDone; }, [=, this] {
                                                           m_multiLabel = false;
-                                                          reversalTour(st, key, [=, this] { palletTour(st, key, [=, this] { finalTour(st); }); });
+                                                          palletTour(st, key, [=, this] { reversalTour(st, key, [=, this] { finalTour(st); }); });
                                                       });
                                         });
                                     });
