@@ -2,6 +2,7 @@
 
 #include "labels/label_job.h"
 #include "labels/per_piece_labels.h"
+#include "labels/piece_traceability.h"
 
 #include "core/abort.h"
 #include "core/error.h"
@@ -161,66 +162,6 @@ const QString kSaldoItemGenerico = QStringLiteral(
 const QString kSituacaoOrdem = QStringLiteral(
     "SELECT /*PRG# 4902*/ substr(pkg_historico_horas_tabela_pcp.situacao_tabela_pcp(:id_tabela_pcp), 1, 30)");
 
-
-// Check 1: pieces still possible for the order item from the raw material that entered
-// production: E x F - (P + G + C), rounded to 2 decimals.
-const QString kPecasRestantes = QStringLiteral(
-    "WITH item AS ( "
-    "  SELECT /*PRG# 4902*/ I.fator_rastreabilidade_desossa AS f, I.id_ordem_venda, P.id_grupo, T.data_programacao, "
-    "         L.tipo_processo, L.codigo_empresa "
-    "    FROM vorda_pcp.item_tabela_pcp I "
-    "    JOIN vorda_ven.produto P ON P.sequencial_produto = :sequencial_produto "
-    "    JOIN vorda_pcp.tabela_pcp T ON T.id_tabela_pcp = I.id_tabela_pcp "
-    "    JOIN vorda_pcp.linha_producao L ON L.id_linha_producao = T.id_linha_producao "
-    "   WHERE I.id_item_tabela_pcp = :id_item_tabela_pcp), "
-    "entrada AS ( "
-    "  SELECT coalesce(sum(greatest(1, (SELECT count(*) FROM vorda_pcp.grupo_materia_prima G "
-    "                                    WHERE G.id_grupo = (SELECT id_grupo FROM item) "
-    "                                      AND G.sequencial_produto = W.sequencial_produto))), 0) AS n "
-    "    FROM vorda_pec.pesagem_desossa W "
-    "    JOIN vorda_pcp.ordem_producao OP ON OP.id_ordem_producao = W.id_ordem_producao "
-    "    JOIN vorda_pcp.tabela_pcp T ON T.id_tabela_pcp = OP.id_tabela_pcp "
-    "    JOIN vorda_pcp.linha_producao L ON L.id_linha_producao = T.id_linha_producao "
-    "   WHERE OP.id_tabela_pcp = :id_tabela_pcp AND L.tipo_processo = 'D'), "
-    "carcacas AS ( "
-    "  SELECT count(*) * CASE WHEN it.id_ordem_venda IS NULL "
-    "                         THEN (SELECT count(*) FROM vorda_pec.destino_abate D "
-    "                                WHERE D.mercado_interno = 1 AND D.tipo_destino = 'D') "
-    "                         ELSE 1 END AS n "
-    "    FROM item it "
-    "    JOIN vorda_pec.carcaca_pesagem C ON C.codigo_empresa = it.codigo_empresa "
-    "                                    AND C.data_abate::date = it.data_programacao::date "
-    "    LEFT JOIN vorda_ven.ordem_venda OV ON OV.id_ordem_venda = it.id_ordem_venda "
-    "    LEFT JOIN vorda_pec.destino_abate DA ON DA.id_destino_abate = OV.id_destino_abate "
-    "   WHERE it.tipo_processo = 'M' "
-    "     AND (it.id_ordem_venda IS NULL "
-    "          OR (DA.modelo_rastreabilidade = 'N' AND C.resultado_classificacao IN ('EX', 'NR')) "
-    "          OR (DA.modelo_rastreabilidade IN ('S', 'B') AND C.resultado_classificacao = 'EX')) "
-    "   GROUP BY it.id_ordem_venda), "
-    "caixas AS ( "
-    "  SELECT L.sequencial_produto, P.id_grupo, L.quantidade, I.fator_rastreabilidade_desossa AS f "
-    "    FROM vorda_pcp.lote_entrada L "
-    "    JOIN vorda_ven.produto P ON P.sequencial_produto = L.sequencial_produto "
-    "    LEFT JOIN vorda_pcp.item_tabela_pcp I ON I.id_item_tabela_pcp = L.id_item_tabela_pcp "
-    "   WHERE L.id_tabela_pcp = :id_tabela_pcp), "
-    "pecas AS (SELECT coalesce(sum(quantidade), 0) AS n FROM caixas WHERE sequencial_produto = :sequencial_produto), "
-    "grupo AS ( "
-    "  SELECT round(coalesce((SELECT f FROM item), 1) "
-    "               * coalesce(sum(CASE WHEN coalesce(f, 1) = 0 THEN quantidade ELSE quantidade / coalesce(f, 1) END), 0), 2) AS n "
-    "    FROM caixas WHERE sequencial_produto <> :sequencial_produto AND id_grupo = (SELECT id_grupo FROM item)), "
-    "composicao AS ( "
-    "  SELECT coalesce(max(s), 0) AS n FROM ( "
-    "    SELECT sum(C.quantidade) AS s FROM caixas C "
-    "     WHERE C.id_grupo IN (SELECT id_grupo FROM vorda_pcp.familia_composicao_produto "
-    "                           WHERE sequencial_produto = :sequencial_produto) "
-    "     GROUP BY C.sequencial_produto) x), "
-    "composto AS ( "
-    "  SELECT coalesce(sum(C.quantidade), 0) AS n FROM caixas C "
-    "   WHERE C.sequencial_produto IN (SELECT sequencial_produto FROM vorda_pcp.familia_composicao_produto "
-    "                                   WHERE id_grupo = (SELECT id_grupo FROM item))) "
-    "SELECT round(((SELECT n FROM entrada) + coalesce((SELECT sum(n) FROM carcacas), 0)) * coalesce((SELECT f FROM item), 1) "
-    "             - ((SELECT n FROM pecas) + (SELECT n FROM grupo) + (SELECT n FROM composicao) + (SELECT n FROM composto)), 2) "
-    "       AS restante");
 
 // Check 16: the product has a yield parameter.
 const QString kParametroRendimento = QStringLiteral(
@@ -857,7 +798,7 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
     // 1: pieces against the raw material that entered production.
     if (e.validaPcPrdRastreabilidade) {
         try {
-            const QVariant v = c.execPrepared(kPecasRestantes, {{QStringLiteral("sequencial_produto"), e.sequencialProduto},
+            const QVariant v = c.execPrepared(kPecasRastreabilidade, {{QStringLiteral("sequencial_produto"), e.sequencialProduto},
                                                                 {QStringLiteral("id_item_tabela_pcp"), e.idItemTabelaPcp},
                                                                 {QStringLiteral("id_tabela_pcp"), e.idTabelaPcp}})
                                    .value(0, 0);

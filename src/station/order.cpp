@@ -586,8 +586,7 @@ void TF_ImpressaoEtiquetas::LocalizaProximaOrdem()
             }
         } else if (produtoEan != produto || !produtoEan.isEmpty()) {
             // The product found by its EAN is taken up again.
-            Edit2->setText(produtoEan);
-            Edit2Exit();
+            tomaCodigoProduto(produtoEan);
         }
     } else if (replicar != 0) {
         // 4.
@@ -656,8 +655,7 @@ void TF_ImpressaoEtiquetas::edtEtiquetaExit()
             produto = m.isEmpty() ? QString() : m.field(QStringLiteral("codigo_produto")).toString();
         }
         if (Edit2->text().trimmed() != produto) {
-            Edit2->setText(produto);
-            Edit2Exit();
+            tomaCodigoProduto(produto);
         }
     }
     // 6.
@@ -689,8 +687,7 @@ void TF_ImpressaoEtiquetas::DataPacketLeitorPacket(const QByteArray &frame)
         LocalizaProdutoEAN(leitura.code);
         return;
     case ReaderFrame::ProductEntry:
-        Edit2->setText(leitura.code);
-        Edit2Exit();
+        tomaCodigoProduto(leitura.code);
         return;
     }
 }

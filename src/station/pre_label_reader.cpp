@@ -144,8 +144,7 @@ void TF_LeituraPreEtiqueta::edtEtiquetaExit()
     pecasSomenteLeitura(m_station->vUtilizaPrePesagem);
     // 7. The station takes the product up.
     const QString produto = q.field(QStringLiteral("CODIGO_PRODUTO")).toString();
-    m_station->Edit2->setText(produto);
-    m_station->Edit2Exit();
+    m_station->tomaCodigoProduto(produto);
     // 8.
     const qint64 ordem = q.field(QStringLiteral("ID_TABELA_PCP")).toLongLong();
     if (preEtiquetaDeOutraOrdem(ordem, m_station->vIdTabelaPcP))

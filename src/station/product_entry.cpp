@@ -133,7 +133,6 @@ void TF_ImpressaoEtiquetas::criaControlesEntrada()
     // Every change of the product field, typed or put in by a reader, the search, an order label
     // or the order search, runs the change rules; a typed change also times the bar-code read.
     connect(Edit2, &QLineEdit::textChanged, this, guarded(this, [this] { Edit2Change(); }));
-    connect(Edit2, &QLineEdit::textEdited, this, guarded(this, [this] { iniciaLeituraCodigoBarras(); }));
     new KeyFilter(Edit2, [this](QKeyEvent *e) { return Edit2KeyDown(e); },
                   [this](QKeyEvent *e) { return Edit2KeyPress(e); });
     connect(TimerLeitorUSB, &QTimer::timeout, this, guarded(this, [this] { TimerLeitorUSBTimer(); }));
@@ -257,14 +256,20 @@ void TF_ImpressaoEtiquetas::Edit2Change()
     }
     if (portaBalancaAberta())
         LimpaBufferBalanca();
-}
-
-void TF_ImpressaoEtiquetas::iniciaLeituraCodigoBarras()
-{
-    // The read window runs from the first key of a code: later keys never extend it, so a
-    // complete read must arrive within it (a running timer is left as it is).
+    // The read window runs from the first change of a code: later changes never extend it, so
+    // a complete read must arrive within it (a running timer is left as it is).
     if (ProdutoSomenteCodigoBarras() && !TimerLeitorUSB->isActive())
         TimerLeitorUSB->start();
+}
+
+// A product code the station sets itself (an order label, a reader frame, the search, a
+// pre-label, the items grid): the code is taken up, and the read window its change opened is
+// closed, so that a bar-code-only line does not clear it as an unfinished typed code.
+void TF_ImpressaoEtiquetas::tomaCodigoProduto(const QString &codigo)
+{
+    Edit2->setText(codigo);
+    Edit2Exit();
+    TimerLeitorUSB->stop();
 }
 
 bool TF_ImpressaoEtiquetas::Edit2KeyDown(QKeyEvent *e)
@@ -306,12 +311,12 @@ bool TF_ImpressaoEtiquetas::Edit2KeyPress(QKeyEvent *e)
         if (!outra.isEmpty()) {
             MostraMensagemPadrao(outra, 20, false);
             Edit2->setText(QString::number(primeira));
+            TimerLeitorUSB->stop();
             codigoProtudoEtiquetaInterna.clear();
             return true;
         }
         codigoProtudoEtiquetaInterna = etiqueta.code;
-        Edit2->setText(QString::number(etiqueta.codigoProduto));
-        Edit2Exit();
+        tomaCodigoProduto(QString::number(etiqueta.codigoProduto));
         codigoProtudoEtiquetaInterna.clear();
         return true;
     }
@@ -353,6 +358,7 @@ void TF_ImpressaoEtiquetas::LocalizaProdutoEAN(const QString &codigo)
             codigoEAN13LidoOld.clear();
         codigoEAN13Lido = leitura.code;
         Edit2Exit();
+        TimerLeitorUSB->stop();
         codigoEAN13LidoOld = leitura.code;
     } else {
         Edit2->clear();
@@ -394,9 +400,7 @@ void TF_ImpressaoEtiquetas::SpeedButton1Click()
                                            1, 2, 3, pgWordSearch, QStringLiteral("Prioridade Produção"));
     if (codigo.isNull() || codigo.toString().isEmpty())
         return;
-    Edit2->setText(codigo.toString());
-    TimerLeitorUSB->stop();
-    Edit2Exit();
+    tomaCodigoProduto(codigo.toString());
 }
 
 void TF_ImpressaoEtiquetas::Edit2Exit()

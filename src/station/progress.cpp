@@ -335,8 +335,7 @@ void TF_ImpressaoEtiquetas::ctrlProdutosClick(int row)
         return;
     Q_SaldoProducao.setRecNo(row);
     ctrlProdutos->selectRow(row);
-    Edit2->setText(Q_SaldoProducao.field(QStringLiteral("CODIGO_PRODUTO")).toString());
-    Edit2Exit();
+    tomaCodigoProduto(Q_SaldoProducao.field(QStringLiteral("CODIGO_PRODUTO")).toString());
 }
 
 void TF_ImpressaoEtiquetas::cmbItensCloseUp()

@@ -472,6 +472,8 @@ void TF_ImpressaoEtiquetas::AjustaDataImpressao()
 {
     // 1.
     gbRastreabilidadePc->setVisible(utilizaControlePC);
+    if (utilizaControlePC && produtoCarregado())
+        AtualizaRastreabilidadePecas();
     // 2.
     permite_alterar_data_impressa = concedeDireito(direitoFuncionario(QStringLiteral("PERMITE_ALTERAR_DATA_IMPRESSA")));
     // 3.-4.

@@ -343,7 +343,7 @@ public:
     void Edit2Enter();
     void Edit2Change();
     bool emEdit2Change = false;               // Edit2Change is running (re-entry guard)
-    void iniciaLeituraCodigoBarras();         // a typed change starts the bar-code read window
+    void tomaCodigoProduto(const QString &codigo);   // a code set by the station itself, then entry
     void entradaConcluida(bool porcionado);   // step 13 of product entry
     bool Edit2KeyDown(QKeyEvent *event);
     bool Edit2KeyPress(QKeyEvent *event);
@@ -423,6 +423,8 @@ public:
     void LimpaEtiquetasInternas();
     QList<labels::TLoteAbate> lotesAbateDaCaixa();   // the lot list, rows without pieces dropped
     void AtualizaRastreabilidade();
+    void AtualizaRastreabilidadePecas();      // the piece-traceability panel of the loaded product
+    db::Query Q_Rastreabilidade;
     void AtualizaSaldoProducao();
     bool AtualizaPallet();
 

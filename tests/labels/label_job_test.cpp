@@ -9,6 +9,7 @@
 #include "db/u_vorda.h"
 #include "label_fixture.h"
 #include "labels/label_job.h"
+#include "labels/piece_traceability.h"
 #include "labels/shelf_storage.h"
 #include "support/scripted_prompts.h"
 
@@ -568,6 +569,14 @@ private slots:
         if (remaining.isEmpty()) {
             QVERIFY2(messages().isEmpty(), qPrintable(messages().join('\n')));
             QCOMPARE(boxes().size(), 1);
+            // The station's traceability panel reads the same figures: all allowed pieces used.
+            const db::Result panel = m_db->base().execPrepared(labels::kPecasRastreabilidade,
+                {{QStringLiteral("sequencial_produto"), e.sequencialProduto},
+                 {QStringLiteral("id_item_tabela_pcp"), e.idItemTabelaPcp},
+                 {QStringLiteral("id_tabela_pcp"), e.idTabelaPcp}});
+            QCOMPARE(panel.value(0, QStringLiteral("total")).toDouble(), double(weighings) * factor.toDouble());
+            QCOMPARE(panel.value(0, QStringLiteral("produzidas")).toInt(), pieces);
+            QCOMPARE(panel.value(0, QStringLiteral("restante")).toDouble(), 0.0);
         } else {
             QCOMPARE(messages(), QStringList{QStringLiteral("Rastreabilidade Ativada para esta OP!\r\rQuantidade de Peças informada (%1) "
                                                             "ultrapassou a quantidade restante possível(%2) em Relação a Matéria Prima "

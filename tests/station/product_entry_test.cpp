@@ -260,6 +260,18 @@ private slots:
             w->Edit2->setFocus();
             QTest::keyClicks(w->Edit2, QStringLiteral("12"));
             QTRY_VERIFY_WITH_TIMEOUT(w->Edit2->text().isEmpty(), 5000);
+            // Text put in without keys (pasted, or a wedge reader's burst) opens the same window.
+            w->Edit2->setText(QStringLiteral("789"));
+            QTRY_VERIFY_WITH_TIMEOUT(w->Edit2->text().isEmpty(), 5000);
+            // A code the station takes up itself stays: a read ended by Enter, the serial reader.
+            typeProduct(w, QStringLiteral("7891000001233"));
+            QTest::qWait(500);
+            QCOMPARE(w->Edit2->text(), QStringLiteral("123"));
+            QVERIFY(!w->TimerLeitorUSB->isActive());
+            w->DataPacketLeitorPacket(QByteArrayLiteral("7891000001233\r"));
+            QTest::qWait(500);
+            QCOMPARE(w->Edit2->text(), QStringLiteral("123"));
+            QCOMPARE(w->Label5->text(), QStringLiteral("PICANHA BOVINA"));
         });
     }
 

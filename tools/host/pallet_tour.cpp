@@ -114,25 +114,51 @@ void ScriptedOperator::balanceAndItems(QPointer<QWidget> st, KeyFn key, std::fun
     if (auto *balance = st ? st->findChild<QToolButton *>(QStringLiteral("B_SaldoProducao")) : nullptr)
         balance->click();   // the window shows; it is photographed and closed like any other
     QTimer::singleShot(3000, this, [=, this] {
-        chooseStationLine(st, QStringLiteral("DESOSSA"));
-        QTimer::singleShot(1500, this, [=, this] {
-            // Production is started with F1; when it already runs, F2 opens product entry.
-            auto *start = st ? st->findChild<QAbstractButton *>(QStringLiteral("B_Producao")) : nullptr;
-            key(QApplication::focusWidget() && QApplication::focusWidget()->window() == st ? QApplication::focusWidget()
-                                                                                              : st.data(),
-                start && start->isEnabled() ? Qt::Key_F1 : Qt::Key_F2);
+        openProduct(st, key, QStringLiteral("DESOSSA"), QStringLiteral("1001"), [=, this] {
             QTimer::singleShot(1500, this, [=, this] {
-                if (auto *edit = st ? st->findChild<QLineEdit *>(QStringLiteral("Edit2")) : nullptr; edit && edit->isEnabled()) {
-                    edit->setFocus();
-                    edit->setText(QStringLiteral("1001"));
-                    key(edit, Qt::Key_Return);
-                }
-                QTimer::singleShot(3000, this, [=, this] {
-                    if (st)
-                        screenshot(st);
-                    then();
-                });
+                if (st)
+                    screenshot(st);
+                then();
             });
         });
+    });
+}
+
+// A line chosen in the station's list, production started with F1 (F2 opens product entry when
+// it already runs) and, when `code` is given, a product typed; `then` a moment later.
+void ScriptedOperator::openProduct(QPointer<QWidget> st, KeyFn key, const QString &line, const QString &code,
+                                   std::function<void()> then)
+{
+    chooseStationLine(st, line);
+    QTimer::singleShot(1500, this, [=, this] {
+        auto *start = st ? st->findChild<QAbstractButton *>(QStringLiteral("B_Producao")) : nullptr;
+        key(QApplication::focusWidget() && QApplication::focusWidget()->window() == st ? QApplication::focusWidget()
+                                                                                          : st.data(),
+            start && start->isEnabled() ? Qt::Key_F1 : Qt::Key_F2);
+        QTimer::singleShot(1500, this, [=, this] {
+            auto *edit = st ? st->findChild<QLineEdit *>(QStringLiteral("Edit2")) : nullptr;
+            if (code.isEmpty()) {
+                then();
+                return;
+            }
+            if (edit && edit->isEnabled()) {
+                edit->setFocus();
+                edit->setText(code);
+                key(edit, Qt::Key_Return);
+            } else {
+                std::fprintf(stderr, "station-host: product entry is not open on %s\n", qPrintable(line));
+            }
+            QTimer::singleShot(1500, this, then);
+        });
+    });
+}
+
+// The sausage line's order and product again, after the deboning line's items were shown.
+void ScriptedOperator::backToSausages(QPointer<QWidget> st, KeyFn key, std::function<void()> then)
+{
+    openProduct(st, key, QStringLiteral("EMBUTIDOS"), QStringLiteral("4001"), [=, this] {
+        auto *edit = st ? st->findChild<QLineEdit *>(QStringLiteral("Edit2")) : nullptr;
+        std::printf("station-host: back on the sausage line, product %s\n", qPrintable(edit ? edit->text() : QString()));
+        then();
     });
 }

@@ -159,10 +159,8 @@ void ScriptedOperator::preLabelTour(QPointer<QWidget> st, KeyFn key, ProductFn p
         m_watchdog.start(m_watchdog.remainingTime() + 150000);
     const int stable = 30000, printed = 30000;
     // 1. The boxing line, production, and the pre-label (F9).
-    chooseStationLine(st, QStringLiteral("PRE-ETIQUETAS"));
-    QTimer::singleShot(1500, this, [=, this] {
-        key(focusOr(), Qt::Key_F1);
-        QTimer::singleShot(1500, this, [=, this] {
+    openProduct(st, key, QStringLiteral("PRE-ETIQUETAS"), QString(), [=, this] {
+        QTimer::singleShot(0, this, [=, this] {
             std::printf("station-host: F9 reads a pre-label\n");
             key(focusOr(), Qt::Key_F9);
             waitUntil("the pre-label's product", 15000, [=] {

@@ -346,7 +346,13 @@ void ScriptedOperator::weighingTour(QPointer<QWidget> st, KeyFn key, ProductFn p
                                             waitUntil("the quantity window's labels", printed + stable,
                                                       [this] { return m_multiLabelDone; }, [=, this] {
                                                           m_multiLabel = false;
-                                                          palletTour(st, key, [=, this] { reversalTour(st, key, [=, this] { finalTour(st); }); });
+                                                          palletTour(st, key, [=, this] {
+                                                              backToSausages(st, key, [=, this] {
+                                                                  reversalTour(st, key, [=, this] {
+                                                                      preLabelTour(st, key, product, [=, this] { finalTour(st); });
+                                                                  });
+                                                              });
+                                                          });
                                                       });
                                         });
                                     });

@@ -38,7 +38,11 @@ private:
     void finalTour(QPointer<QWidget> station);
     // pallet_tour.cpp
     void palletTour(QPointer<QWidget> station, KeyFn key, std::function<void()> then);
+    // Back on the sausage line's order and product, where the reversal steps find their boxes.
+    void backToSausages(QPointer<QWidget> station, KeyFn key, std::function<void()> then);
     void balanceAndItems(QPointer<QWidget> station, KeyFn key, std::function<void()> then);
+    void openProduct(QPointer<QWidget> station, KeyFn key, const QString &line, const QString &code,
+                     std::function<void()> then);
     // prelabel_tour.cpp: a pre-label read and weighed, a box of internal labels, a stop (F12).
     void preLabelTour(QPointer<QWidget> station, KeyFn key, ProductFn product, std::function<void()> then);
     bool preLabelWindow(QWidget *window);
