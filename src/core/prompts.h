@@ -35,6 +35,7 @@ struct Prompt {
     int fontSize = 0;        // message windows only
     bool sound = false;      // message windows only: play the error sound
     QStringList buttons;     // station message window: which of "&Sim", "&Não", "&OK" show
+    bool informative = false;   // station message window: blue text (a command done), not red
 };
 
 class PromptService {

@@ -136,7 +136,8 @@ PromptAnswer TF_ImpressaoEtiquetasMensagem::mostra(const Prompt &prompt)
 {
     Panel1->setText(prompt.text);
     setPoints(Panel1, prompt.fontSize > 0 ? prompt.fontSize : 21);
-    Panel1->setStyleSheet(QStringLiteral("color: #c00000;"));
+    // Red for a refusal, blue for the news that a command was done.
+    Panel1->setStyleSheet(prompt.informative ? QStringLiteral("color: #0000c0;") : QStringLiteral("color: #c00000;"));
     Label1->clear();
     const QStringList buttons = prompt.buttons.isEmpty() ? QStringList{QStringLiteral("&OK")} : prompt.buttons;
     SpeedButton2->setVisible(buttons.contains(QStringLiteral("&Sim")));

@@ -104,13 +104,6 @@ const QString PalletDaCaixa = QStringLiteral(
     " WHERE LE.numero_caixa = :numero_caixa");
 
 // The first row of the summary of this terminal's boxes (the same rows, newest first).
-const QString UltimaCaixaTerminal = QStringLiteral(
-    "SELECT /*PRG# 4902*/ LE.id_lote_entrada, LE.numero_caixa "
-    "  FROM VORDA_PCP.LOTE_ENTRADA LE "
-    " WHERE LE.id_tabela_pcp = :id_tabela_pcp AND LE.nome_terminal = :nome_terminal "
-    "   AND (CAST(:filtra_processo AS integer) = 0 OR LE.id_processo = CAST(:id_processo AS integer)) "
-    " ORDER BY LE.data_etiqueta DESC, LE.id_lote_entrada DESC LIMIT 1");
-
 const QString Q_UltimaEtiqueta = QStringLiteral(
     "SELECT /*PRG# 4902*/ LE.ID_LOTE_ENTRADA, COALESCE(LE.NUMERO_CAIXA, '0') AS ULTIMA_ETIQUETA, "
     "       LE.ID_ITEM_TABELA_PCP, LE.ID_TABELA_PCP, LE.DATA_ETIQUETA "

@@ -29,7 +29,6 @@ extern const QString PesquisaMotivoSegundaVia;
 // The station's reversal and reprint commands.
 extern const QString Q_Produto;               // :numero_caixa
 extern const QString PalletDaCaixa;           // :numero_caixa
-extern const QString UltimaCaixaTerminal;     // :id_tabela_pcp, :nome_terminal, :filtra_processo, :id_processo
 extern const QString Q_UltimaEtiqueta;        // :codigo_empresa, :id_tabela_pcp, :nome_terminal, :origem
 extern const QString ContaSegundaVia;         // :id_lote_entrada
 } // namespace reversal_sql

@@ -41,7 +41,7 @@ void mensagemEstorno(const QString &texto, int fonte = 0, bool informativa = fal
     p.text = texto;
     p.fontSize = fonte;
     p.sound = true;
-    (void)informativa;   // the window shows every text in its one colour
+    p.informative = informativa;
     p.buttons = QStringList{QStringLiteral("&OK")};
     askPrompt(p);
 }
@@ -323,23 +323,15 @@ void TF_ImpressaoEtiquetas::b_EstornaUltimaEtiquetaClick()
     d->CheckBox1->setChecked(true);
     d->CheckBox3->setChecked(false);
     d->CheckBox2->setChecked(false);
-    // 4.-5. The newest box of this terminal on the current order (the summary's first row).
-    db::Query ultima;
-    ultima.setSql(reversal_sql::UltimaCaixaTerminal);
-    ultima.setParam(QStringLiteral("id_tabela_pcp"), ordemCorrente());
-    ultima.setParam(QStringLiteral("nome_terminal"), nomeTerminal);
-    const bool porProcesso = pnlProcesso->isVisible();
-    const QVariant processo = processoAtual();
-    ultima.setParam(QStringLiteral("filtra_processo"), porProcesso ? 1 : 0);
-    ultima.setParam(QStringLiteral("id_processo"), porProcesso && !processo.isNull() ? processo.toLongLong() : 0);
-    ultima.open();
-    if (ultima.isEmpty()) {
+    // 4.-5. The summary of this terminal's boxes on the current order: its current row, the
+    // newest box after every refresh, or the one the operator selected there.
+    if (!Q_Resumo.isActive() || Q_Resumo.isEmpty() || Q_Resumo.eof()) {
         showWarning(QStringLiteral("ATENÇÃO: Não foi encontrada a última etiqueta para esta Estação de Trabalho ou esta O.P! "),
                     kAtencao);
         fim.ajustaData = false;
         return;
     }
-    const QString caixa = ultima.field(QStringLiteral("NUMERO_CAIXA")).toString().trimmed();
+    const QString caixa = Q_Resumo.field(QStringLiteral("NUMERO_CAIXA")).toString().trimmed();
     numero_caixa = caixa;
     // 6. The loader checks the box and the time limit (a box past the limit stops here).
     d->Edit1->setText(caixa);

@@ -98,6 +98,7 @@ class ReversalTest : public QObject {
                              .arg(parametroLote)
                              .arg(processo.isNull() ? QStringLiteral("NULL") : processo.toString())
                              .arg(segundos));
+        w->AtualizaResumo();   // as the label job does after every label
     }
     // Waits for the server's clock to be early in a rounding second (timestamps of whole
     // seconds round at .5), so that a box stamped now and read a moment later is exactly as
@@ -427,6 +428,7 @@ UPDATE vorda_pcp.linha_producao_processo SET imprimir_etiqueta = 1;
             QVERIFY(w->processoEtiquetaTerminado());
             QCOMPARE(stationMessages().value(stationMessages().size() - 1),
                      QStringLiteral("Estorno de Etiqueta realizado com sucesso!"));
+            QVERIFY(m_prompts->last().informative);   // blue: the reversal was done
         });
         QCOMPARE(estorno(QStringLiteral("J1")), 1);
         QVERIFY(QFile::exists(port()));

@@ -50,6 +50,8 @@ bool exec(PGconn *c, const char *sql, const std::vector<std::string> &params = {
 
 int main(int argc, char **argv)
 {
+    // One line at a time: the demo's log shows the session's steps even when it is cut short.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::string conninfo, library = STATION_DEFAULT_LIBRARY, company = "1", language = "1", role = "vorda_user";
     std::string scriptDir;
     bool modal = true;

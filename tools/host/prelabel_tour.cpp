@@ -18,12 +18,14 @@
 
 namespace {
 
+// A key as the keyboard sends it: Enter carries its character, as a real key press does.
 void postKey(QWidget *target, int k)
 {
     if (!target)
         return;
-    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, k, Qt::NoModifier));
-    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, k, Qt::NoModifier));
+    const QString text = k == Qt::Key_Return ? QStringLiteral("\r") : QString();
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, k, Qt::NoModifier, text));
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, k, Qt::NoModifier, text));
 }
 
 QWidget *visibleWindow(const char *name)
@@ -56,13 +58,28 @@ bool ScriptedOperator::preLabelWindow(QWidget *window)
         }
         m_preLabelRead = true;
         std::printf("station-host: pre-label %s read\n", qPrintable(code));
-        field->setFocus();
-        field->setText(code);
-        QTimer::singleShot(300, this, [this, w, field] {
+        // The reader types the code into the field and ends it with Enter, once the window is up.
+        QTimer::singleShot(500, this, [this, w, field, code] {
             if (!w)
                 return;
-            screenshot(w);
-            postKey(field, Qt::Key_Return);
+            w->activateWindow();
+            field->setFocus();
+            for (const QChar c : code) {
+                QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, c.unicode(), Qt::NoModifier, QString(c)));
+                QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyRelease, c.unicode(), Qt::NoModifier, QString(c)));
+            }
+            QTimer::singleShot(300, this, [this, w, field] {
+                if (!w)
+                    return;
+                screenshot(w);
+                postKey(field, Qt::Key_Return);
+                QTimer::singleShot(1500, this, [w, field] {
+                    if (w && w->isVisible())
+                        std::fprintf(stderr, "station-host: the pre-label window stays open (field \"%s\", focus %s)\n",
+                                     qPrintable(field->text()),
+                                     QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "none");
+                });
+            });
         });
         return true;
     }
@@ -166,6 +183,7 @@ void ScriptedOperator::preLabelTour(QPointer<QWidget> st, KeyFn key, ProductFn p
             waitUntil("the pre-label's product", 15000, [=] {
                 return entry() == QLatin1String("6001") && !visibleWindow("F_LeituraPreEtiqueta");
             }, [=, this] {
+                std::printf("station-host: product after the pre-label: \"%s\"\n", qPrintable(entry()));
                 // 2. The box of the pre-label is weighed and confirmed.
                 waitUntil("a stable weight for the pre-label's box", stable, confirmable, [=, this] {
                     screenshot(st);

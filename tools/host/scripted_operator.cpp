@@ -146,11 +146,13 @@ void ScriptedOperator::handle(QWidget *window)
 void ScriptedOperator::stationTour(QWidget *station)
 {
     QPointer<QWidget> st(station);
+    // A key as the keyboard sends it: Enter carries its character.
     auto key = [](QWidget *target, int k) {
         if (!target)
             return;
-        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, k, Qt::NoModifier));
-        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, k, Qt::NoModifier));
+        const QString text = k == Qt::Key_Return ? QStringLiteral("\r") : QString();
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, k, Qt::NoModifier, text));
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, k, Qt::NoModifier, text));
     };
     // The product field: a code typed and left with Enter.
     auto product = [key](QWidget *station, const QString &code) {
@@ -158,6 +160,11 @@ void ScriptedOperator::stationTour(QWidget *station)
         if (!edit || !edit->isEnabled()) {
             std::fprintf(stderr, "station-host: product entry is not open\n");
             return;
+        }
+        // Back at the station after a window of its own closed: it gets the keyboard first.
+        if (!station->isActiveWindow()) {
+            station->activateWindow();
+            QCoreApplication::processEvents();
         }
         edit->setFocus();
         edit->setText(code);
