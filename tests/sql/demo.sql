@@ -6,6 +6,8 @@
 \ir ../../sql/demo/150_layouts.sql
 \ir ../../sql/demo/200_products.sql
 \ir ../../sql/demo/300_production.sql
+\ir ../../sql/demo/400_pallets.sql
+\ir ../../sql/demo/400_prelabels.sql
 \getenv dblink_conn SQLTEST_DBLINK_CONN
 CREATE EXTENSION dblink;
 SELECT set_config('sqltest.conn', :'dblink_conn', false);
@@ -54,6 +56,22 @@ BEGIN
   IF NOT EXISTS (SELECT 1 FROM vorda_pcp.item_tabela_pcp i JOIN vorda_ven.layout_exp l ON l.id_layout_exp = i.id_layout_etiqueta_pallet
                   WHERE i.imprime_etiqueta_pallet = 1 AND l.ativo = 1) THEN
     RAISE EXCEPTION 'no pallet item with an active pallet layout';
+  END IF;
+  -- A line with pre-labels: unused pre-labels of a product its running order produces, and an
+  -- item whose pieces carry registered internal labels (22 digits) not yet in a box.
+  IF NOT EXISTS (SELECT 1 FROM vorda_pcp.pre_etiqueta e
+                   JOIN vorda_pcp.tabela_pcp t ON t.id_linha_producao = e.id_linha_producao AND t.situacao = 'A'
+                   JOIN vorda_pcp.item_tabela_pcp i ON i.id_tabela_pcp = t.id_tabela_pcp
+                                                   AND i.sequencial_produto = e.sequencial_produto
+                  WHERE NOT EXISTS (SELECT 1 FROM vorda_pcp.producao_automatica a
+                                     WHERE a.id_pre_etiqueta = e.id_pre_etiqueta AND a.id_lote_entrada IS NOT NULL)) THEN
+    RAISE EXCEPTION 'no unused pre-label of a product in production';
+  END IF;
+  IF (SELECT count(*) FROM vorda_pcp.etiqueta_interna x
+        JOIN vorda_pcp.item_tabela_pcp i USING (id_item_tabela_pcp)
+        JOIN vorda_ven.produto p ON p.sequencial_produto = i.sequencial_produto AND p.exige_etiqueta_interna = 1
+       WHERE x.id_lote_entrada IS NULL AND length(x.codigo_barra) = 22) < 3 THEN
+    RAISE EXCEPTION 'fewer than three free internal labels of a product that requires them';
   END IF;
   -- Every line prints its factory code (the company appends it to box numbers).
   IF EXISTS (SELECT 1 FROM vorda_pcp.linha_producao WHERE codigo_fabrica IS NULL) THEN
@@ -142,8 +160,8 @@ BEGIN
      WHERE u.usuario = btrim(upper(session_user)) AND l.ativa = 1
        AND vorda.permissao_empresa(e.codigo_empresa) = 1 AND l.codigo_empresa = 1
        AND l.tipo_processo IN (SELECT caracter FROM vorda.clausula_in WHERE chave = 0)$q$) AS t(c bigint);
-  IF n <> 5 THEN
-    RAISE EXCEPTION 'operador sees % lines instead of 5', n;
+  IF n <> 6 THEN
+    RAISE EXCEPTION 'operador sees % lines instead of 6', n;
   END IF;
   SELECT c INTO n FROM dblink('op', $q$SELECT count(*) FROM vorda_pcp.parametro_usuario_estorno
                                        WHERE upper(usuario) = upper(session_user) AND tipo_permissao_estorno = 'T'$q$) AS t(c bigint);
