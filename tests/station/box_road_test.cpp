@@ -14,6 +14,7 @@
 #include "labels/per_piece_labels.h"
 #include "login/login_window.h"
 #include "station/plant_fixture.h"
+#include "station/station_session.h"
 #include "station/station_window.h"
 #include "support/modal_helper.h"
 #include "support/scripted_prompts.h"
@@ -123,23 +124,10 @@ class BoxRoadTest : public QObject {
 
     void openStation(const QString &line, const std::function<void(TF_ImpressaoEtiquetas *)> &inspect)
     {
-        TF_ImpressaoEtiquetasLogin login;
-        login.show();
-        QApplication::setActiveWindow(&login);
-        QVERIFY(QTest::qWaitForWindowActive(&login));
-        login.DBLookupComboBox2->setCurrentIndex(login.DBLookupComboBox2->findText(line));
-        QTest::keyClicks(login.Edit2, kPassword);
-        testsupport::ModalHelper modal(60000);
-        modal.next<TF_ImpressaoEtiquetas>([&](TF_ImpressaoEtiquetas *w) {
-            QApplication::setActiveWindow(w);
-            QVERIFY(QTest::qWaitForWindowActive(w));
+        testsupport::openStation(kPassword, {.line = line}, [&](TF_ImpressaoEtiquetas *w) {
             inspect(w);
             QTRY_VERIFY_WITH_TIMEOUT(w->processoEtiquetaTerminado(), 60000);
-            if (w->isVisible())
-                w->reject();
         });
-        QTest::keyClick(login.Edit2, Qt::Key_Return);
-        QVERIFY2(modal.allDone(), qPrintable(modal.report()));
     }
 
     static void press(TF_ImpressaoEtiquetas *w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)

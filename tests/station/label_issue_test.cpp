@@ -12,6 +12,7 @@
 #include "labels/label_job.h"
 #include "login/login_window.h"
 #include "station/plant_fixture.h"
+#include "station/station_session.h"
 #include "rules/label_issue.h"
 #include "station/station_window.h"
 #include "support/modal_helper.h"
@@ -90,22 +91,7 @@ class LabelIssueTest : public QObject {
     // Logs in on `line` and runs `inspect` on the open station (which it then closes).
     void openStation(const QString &line, const std::function<void(TF_ImpressaoEtiquetas *)> &inspect)
     {
-        TF_ImpressaoEtiquetasLogin login;
-        login.show();
-        QApplication::setActiveWindow(&login);
-        QVERIFY(QTest::qWaitForWindowActive(&login));
-        login.DBLookupComboBox2->setCurrentIndex(login.DBLookupComboBox2->findText(line));
-        QTest::keyClicks(login.Edit2, kPassword);
-        testsupport::ModalHelper modal(60000);
-        modal.next<TF_ImpressaoEtiquetas>([&](TF_ImpressaoEtiquetas *w) {
-            QApplication::setActiveWindow(w);
-            QVERIFY(QTest::qWaitForWindowActive(w));
-            inspect(w);
-            if (w->isVisible())
-                QTest::keyClick(w, Qt::Key_Escape);
-        });
-        QTest::keyClick(login.Edit2, Qt::Key_Return);
-        QVERIFY2(modal.allDone(), qPrintable(modal.report()));
+        testsupport::openStation(kPassword, {.line = line, .close = testsupport::StationClose::Escape}, inspect);
     }
 
     // A weighing of 10.250 kg net (tare 0.500) of product 1001 for order 1001, item 42, ready

@@ -13,6 +13,7 @@
 #include "labels/label_job.h"
 #include "login/login_window.h"
 #include "station/plant_fixture.h"
+#include "station/station_session.h"
 #include "station/station_window.h"
 #include "support/modal_helper.h"
 #include "support/scripted_prompts.h"
@@ -85,22 +86,7 @@ class PalletsTest : public QObject {
 
     void openStation(const std::function<void(TF_ImpressaoEtiquetas *)> &inspect)
     {
-        TF_ImpressaoEtiquetasLogin login;
-        login.show();
-        QApplication::setActiveWindow(&login);
-        QVERIFY(QTest::qWaitForWindowActive(&login));
-        login.DBLookupComboBox2->setCurrentIndex(login.DBLookupComboBox2->findText(QStringLiteral("DESOSSA")));
-        QTest::keyClicks(login.Edit2, kPassword);
-        testsupport::ModalHelper modal(120000);
-        modal.next<TF_ImpressaoEtiquetas>([&](TF_ImpressaoEtiquetas *w) {
-            QApplication::setActiveWindow(w);
-            QVERIFY(QTest::qWaitForWindowActive(w));
-            inspect(w);
-            if (w->isVisible())
-                QTest::keyClick(w, Qt::Key_Escape);
-        });
-        QTest::keyClick(login.Edit2, Qt::Key_Return);
-        QVERIFY2(modal.allDone(), qPrintable(modal.report()));
+        testsupport::openStation(kPassword, {.timeoutMs = 120000, .close = testsupport::StationClose::Escape}, inspect);
     }
 
     // Product 1001 of order 1001, item 42, loaded as product entry loads it (the order list

@@ -10,6 +10,7 @@
 #include "labels/label_job.h"
 #include "login/login_window.h"
 #include "station/plant_fixture.h"
+#include "station/station_session.h"
 #include "station/pre_label_reader.h"
 #include "station/station_window.h"
 #include "support/modal_helper.h"
@@ -101,22 +102,7 @@ class PreLabelsTest : public QObject {
 
     void openStation(const std::function<void(TF_ImpressaoEtiquetas *)> &inspect)
     {
-        TF_ImpressaoEtiquetasLogin login;
-        login.show();
-        QApplication::setActiveWindow(&login);
-        QVERIFY(QTest::qWaitForWindowActive(&login));
-        login.DBLookupComboBox2->setCurrentIndex(login.DBLookupComboBox2->findText(QStringLiteral("DESOSSA")));
-        QTest::keyClicks(login.Edit2, kPassword);
-        testsupport::ModalHelper modal(60000);
-        modal.next<TF_ImpressaoEtiquetas>([&](TF_ImpressaoEtiquetas *w) {
-            QApplication::setActiveWindow(w);
-            QVERIFY(QTest::qWaitForWindowActive(w));
-            inspect(w);
-            if (w->isVisible())
-                w->reject();
-        });
-        QTest::keyClick(login.Edit2, Qt::Key_Return);
-        QVERIFY2(modal.allDone(), qPrintable(modal.report()));
+        testsupport::openStation(kPassword, {}, inspect);
     }
     static void press(TF_ImpressaoEtiquetas *w, Qt::Key key)
     {

@@ -15,6 +15,7 @@
 #include "login/login_window.h"
 #include "login/release_login.h"
 #include "station/plant_fixture.h"
+#include "station/station_session.h"
 #include "station/station_window.h"
 #include "support/modal_helper.h"
 #include "support/scripted_prompts.h"
@@ -107,22 +108,7 @@ class ProductEntryTest : public QObject {
 
     void openStation(const QString &line, std::function<void(TF_ImpressaoEtiquetas *)> inspect)
     {
-        TF_ImpressaoEtiquetasLogin login;
-        login.show();
-        QApplication::setActiveWindow(&login);
-        QVERIFY(QTest::qWaitForWindowActive(&login));
-        login.DBLookupComboBox2->setCurrentIndex(login.DBLookupComboBox2->findText(line));
-        QTest::keyClicks(login.Edit2, kPassword);
-        testsupport::ModalHelper modal;
-        modal.next<TF_ImpressaoEtiquetas>([&](TF_ImpressaoEtiquetas *w) {
-            QApplication::setActiveWindow(w);
-            QVERIFY(QTest::qWaitForWindowActive(w));
-            inspect(w);
-            if (w->isVisible())
-                w->reject();
-        });
-        QTest::keyClick(login.Edit2, Qt::Key_Return);
-        QVERIFY2(modal.allDone(), qPrintable(modal.report()));
+        testsupport::openStation(kPassword, {.line = line, .timeoutMs = 15000}, inspect);
     }
 
     // A key pressed wherever the focus is in the station.

@@ -12,6 +12,7 @@
 #include "login/login_window.h"
 #include "login/password_dialog.h"
 #include "station/plant_fixture.h"
+#include "station/station_session.h"
 #include "rules/reversal_rules.h"
 #include "station/station_window.h"
 #include "support/modal_helper.h"
@@ -61,27 +62,15 @@ class ReversalTest : public QObject {
 
     void openStation(const std::function<void(TF_ImpressaoEtiquetas *)> &inspect)
     {
-        TF_ImpressaoEtiquetasLogin login;
-        login.show();
-        QApplication::setActiveWindow(&login);
-        QVERIFY(QTest::qWaitForWindowActive(&login));
-        login.DBLookupComboBox2->setCurrentIndex(login.DBLookupComboBox2->findText(QStringLiteral("DESOSSA")));
-        QTest::keyClicks(login.Edit2, kPassword);
-        testsupport::ModalHelper modal(120000);
-        modal.next<TF_ImpressaoEtiquetas>([&](TF_ImpressaoEtiquetas *w) {
-            QApplication::setActiveWindow(w);
-            QVERIFY(QTest::qWaitForWindowActive(w));
-            w->Habilita_Desabilita_Botoes(1);
-            w->vIdTabelaPcP = 1001;
-            w->login()->ComboBox1->setCurrentText(port());
-            m_prompts->clear();
-            inspect(w);
-            QTRY_VERIFY_WITH_TIMEOUT(w->processoEtiquetaTerminado(), 60000);
-            if (w->isVisible())
-                QTest::keyClick(w, Qt::Key_Escape);
-        });
-        QTest::keyClick(login.Edit2, Qt::Key_Return);
-        QVERIFY2(modal.allDone(), qPrintable(modal.report()));
+        testsupport::openStation(kPassword, {.timeoutMs = 120000, .close = testsupport::StationClose::Escape},
+                                 [&](TF_ImpressaoEtiquetas *w) {
+                                     w->Habilita_Desabilita_Botoes(1);
+                                     w->vIdTabelaPcP = 1001;
+                                     w->login()->ComboBox1->setCurrentText(port());
+                                     m_prompts->clear();
+                                     inspect(w);
+                                     QTRY_VERIFY_WITH_TIMEOUT(w->processoEtiquetaTerminado(), 60000);
+                                 });
     }
 
     // A box of this terminal on order 1001, labelled `segundos` seconds ago by the server's clock.

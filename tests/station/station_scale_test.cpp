@@ -7,6 +7,7 @@
 #include "login/login_window.h"
 #include "scale/frame_parser.h"
 #include "station/plant_fixture.h"
+#include "station/station_session.h"
 #include "rules/station_queries.h"
 #include "station/station_window.h"
 #include "support/modal_helper.h"
@@ -135,20 +136,8 @@ class StationScaleTest : public QObject {
 
     void openStation(std::function<void(TF_ImpressaoEtiquetas *)> inspect)
     {
-        TF_ImpressaoEtiquetasLogin login;
-        login.show();
-        QApplication::setActiveWindow(&login);
-        QVERIFY(QTest::qWaitForWindowActive(&login));
-        login.DBLookupComboBox2->setCurrentIndex(login.DBLookupComboBox2->findText(QStringLiteral("DESOSSA")));
-        QTest::keyClicks(login.Edit2, kPassword);
-        testsupport::ModalHelper modal;
-        modal.next<TF_ImpressaoEtiquetas>([&](TF_ImpressaoEtiquetas *w) {
-            inspect(w);
-            if (w->isVisible())
-                w->close();
-        });
-        QTest::keyClick(login.Edit2, Qt::Key_Return);
-        QVERIFY2(modal.allDone(), qPrintable(modal.report()));
+        testsupport::openStation(kPassword, {.timeoutMs = 15000, .close = testsupport::StationClose::Close, .activate = false},
+                                 inspect);
     }
 
     // Automatic weighing runs the real print confirmation, which refuses these boxes: the

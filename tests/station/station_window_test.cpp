@@ -6,6 +6,7 @@
 #include "forms/guard.h"
 #include "login/login_window.h"
 #include "station/plant_fixture.h"
+#include "station/station_session.h"
 #include "station/station_window.h"
 #include "support/modal_helper.h"
 #include "support/scripted_prompts.h"
@@ -36,26 +37,10 @@ class StationWindowTest : public QObject {
     // Logs in on `line` and runs `inspect` on the open station (which it then closes).
     void openStation(const QString &line, std::function<void(TF_ImpressaoEtiquetas *)> inspect)
     {
-        TF_ImpressaoEtiquetasLogin login;
-        login.show();
-        QApplication::setActiveWindow(&login);
-        QVERIFY(QTest::qWaitForWindowActive(&login));
-        login.DBLookupComboBox2->setCurrentIndex(login.DBLookupComboBox2->findText(line));
-        QTest::keyClicks(login.Edit2, kPassword);
-        testsupport::ModalHelper modal;
-        if (inspect) {
-            modal.next<TF_ImpressaoEtiquetas>([&](TF_ImpressaoEtiquetas *w) {
-                QApplication::setActiveWindow(w);
-                QVERIFY(QTest::qWaitForWindowActive(w));
-                inspect(w);
-                if (w->isVisible())
-                    QTest::keyClick(w, Qt::Key_Escape);
-            });
-        }
-        QTest::keyClick(login.Edit2, Qt::Key_Return);
-        QVERIFY2(modal.allDone(), qPrintable(modal.report()));
+        testsupport::openStation(kPassword, {.line = line, .timeoutMs = 15000, .close = testsupport::StationClose::Escape,
+                                             .loginGone = true},
+                                 inspect);
         QVERIFY(!TF_ImpressaoEtiquetas::instance());
-        QVERIFY(!login.isVisible());
     }
 
 private slots:

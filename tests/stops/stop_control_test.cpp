@@ -10,6 +10,7 @@
 #include "login/login_window.h"
 #include "platform/process_list.h"
 #include "station/plant_fixture.h"
+#include "station/station_session.h"
 #include "rules/stop_rules.h"
 #include "station/station_window.h"
 #include "stops/idle_watch.h"
@@ -69,26 +70,11 @@ class StopControlTest : public QObject {
     void openStation(const std::function<void(TF_ImpressaoEtiquetas *)> &inspect,
                      const std::function<void(testsupport::ModalHelper &)> &before = {})
     {
-        TF_ImpressaoEtiquetasLogin login;
-        login.show();
-        QApplication::setActiveWindow(&login);
-        QVERIFY(QTest::qWaitForWindowActive(&login));
-        login.DBLookupComboBox2->setCurrentIndex(login.DBLookupComboBox2->findText(QStringLiteral("DESOSSA")));
-        QTest::keyClicks(login.Edit2, kPassword);
-        testsupport::ModalHelper modal(60000);
-        if (before)
-            before(modal);
-        modal.next<TF_ImpressaoEtiquetas>([&](TF_ImpressaoEtiquetas *w) {
-            QApplication::setActiveWindow(w);
-            QVERIFY(QTest::qWaitForWindowActive(w));
+        testsupport::openStation(kPassword, {.before = before}, [&](TF_ImpressaoEtiquetas *w) {
             // The control starts once the station has shown.
             QTRY_VERIFY(w->F_ControleParadaProducao && w->F_ControleParadaProducao->TimerOcioso->hooked());
             inspect(w);
-            if (w->isVisible())
-                w->reject();
         });
-        QTest::keyClick(login.Edit2, Qt::Key_Return);
-        QVERIFY2(modal.allDone(), qPrintable(modal.report()));
     }
     static void pressF12(TF_ImpressaoEtiquetas *w)
     {
