@@ -124,7 +124,7 @@ class BoxRoadTest : public QObject {
 
     void openStation(const QString &line, const std::function<void(TF_ImpressaoEtiquetas *)> &inspect)
     {
-        testsupport::openStation(kPassword, {.line = line}, [&](TF_ImpressaoEtiquetas *w) {
+        testsupport::openStation(kPassword, testsupport::StationLogin().onLine(line), [&](TF_ImpressaoEtiquetas *w) {
             inspect(w);
             QTRY_VERIFY_WITH_TIMEOUT(w->processoEtiquetaTerminado(), 60000);
         });

@@ -37,30 +37,6 @@ namespace {
 const QString kRole = QStringLiteral("estacao_pallet_janela");
 const QString kPassword = QStringLiteral("pallet6");
 
-// The order of the product with the item's pallet columns, as the station's order list has them.
-const QString kOrdemProducao = QStringLiteral(
-    "SELECT I.ID_TABELA_PCP, I.ID_TABELA_PCP || ' - OP' AS DESCRICAO, I.ID_ITEM_TABELA_PCP, I.SITUACAO, "
-    "       I.IMPRIME_ETIQUETA_PALLET, I.ID_LAYOUT_ETIQUETA_PALLET, I.QUANTIDADE_PRODUZIDA_PALLET, "
-    "       CASE WHEN I.UNIDADE_PRODUZIDA_PALLET = 'C' THEN 'Cx' ELSE 'Kg' END AS UNIDADE_PRODUZIDA_PALLET, "
-    "       COALESCE(I.ENDERECAR_AUTOMATICAMENTE, 0) AS ENDERECAR_AUTOMATICAMENTE, I.ID_ENDERECO_ALMOXARIFADO, "
-    "       I.PALLET_DISTINTO, NULL::integer AS CODIGO_ALMOXARIFADO "
-    "  FROM VORDA_PCP.ITEM_TABELA_PCP I JOIN VORDA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO "
-    " WHERE P.CODIGO_PRODUTO = :codigo_produto AND I.SITUACAO <> 'C' ORDER BY I.PRIORIDADE_PRODUCAO");
-const QString kDetalhesProduto = QStringLiteral(
-    "SELECT P.CODIGO_PRODUTO, P.SEQUENCIAL_PRODUTO, P.DESCRICAO, P.TIPO_UNIDADE_MEDIDA, P.EXIGE_ETIQUETA_INTERNA, "
-    "       P.LOTE_ABATE_ETIQUETA, P.RETORNO_MP_ETIQUETA_POR_PECA, I.QTD_MINIMA_PECAS, I.QTD_MAXIMA_PECAS, "
-    "       I.ID_ORDEM_VENDA, I.SEQUENCIAL_PEDIDO, I.ID_TABELA_PCP, I.ID_ITEM_TABELA_PCP, I.ID_IDIOMA, I.DATA_VALIDADE, "
-    "       I.DIAS_VALIDADE, I.DIAS_CONGELAMENTO, I.SEXO, I.DATA_ABATE, I.DATA_ETIQUETA, I.DATA_PRODUCAO, "
-    "       I.ID_PARAMETRO_LOTE, P.ID_EMBALAGEM, 0 AS PERMITE_PESO_PADRAO, P.TIPO_PESO_PADRAO, "
-    "       0 AS QUANTIDADE_EMBALAGEM, P.PESO_BRUTO, P.PESO_LIQUIDO, 0 AS LIMITE_MINIMO_PESO, "
-    "       0 AS LIMITE_MAXIMO_PESO, P.TIPO_CLASSIFICACAO, 0 AS UTILIZA_GANCHEIRA, 0 AS TARA_GANCHEIRA, "
-    "       0 AS TARA_CARRETILHA, NULL::text AS OPERACAO_LOTE, NULL::numeric AS NUMERO_LOTE, "
-    "       CAST(:origem AS text) AS ORIGEM, 'P'::text AS OPERACAO, 0 AS LIMITE_PESO, "
-    "       P.VARIACAO_PESO_PADRAO_MINIMO, P.VARIACAO_PESO_PADRAO_MAXIMO, 0 AS UTILIZA_PRE_PESAGEM "
-    "  FROM VORDA_VEN.PRODUTO P "
-    "  LEFT JOIN VORDA_PCP.ITEM_TABELA_PCP I ON I.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO "
-    "        AND I.ID_TABELA_PCP = :ordem_producao AND I.ID_ITEM_TABELA_PCP = :id_item_tabela_pcp "
-    " WHERE P.CODIGO_PRODUTO = :codigo_produto AND CAST(:origem AS text) IS NOT NULL");
 } // namespace
 
 class PalletsTest : public QObject {
@@ -86,7 +62,7 @@ class PalletsTest : public QObject {
 
     void openStation(const std::function<void(TF_ImpressaoEtiquetas *)> &inspect)
     {
-        testsupport::openStation(kPassword, {.timeoutMs = 120000, .close = testsupport::StationClose::Escape}, inspect);
+        testsupport::openStation(kPassword, testsupport::StationLogin().waiting(120000).closedBy(testsupport::StationClose::Escape), inspect);
     }
 
     // Product 1001 of order 1001, item 42, loaded as product entry loads it (the order list
@@ -96,8 +72,8 @@ class PalletsTest : public QObject {
         w->Habilita_Desabilita_Botoes(1);
         w->pnlLoteAbate->hide();
         w->login()->ComboBox1->setCurrentText(port());
-        w->Q_OrdemProducao.setSql(kOrdemProducao);
-        w->Q_DetalhesProduto.setSql(kDetalhesProduto);
+        w->Q_OrdemProducao.setSql(testsupport::kStandInOrdemProducao);
+        w->Q_DetalhesProduto.setSql(testsupport::kStandInDetalhesProduto);
         const QString code = withProduct ? QStringLiteral("1001") : QString();
         w->Edit2->setText(code);
         w->codigo_produto_new = w->codigo_produto_old = code.isEmpty() ? QStringLiteral("1001") : code;
@@ -315,7 +291,7 @@ VALUES (42, 1001, 501, 1000, 20, 30, 1, 10, 2, 1, 30, 40, 'C', 0);
         m_plant->db.exec(QStringLiteral("UPDATE vorda_pcp.item_tabela_pcp SET id_layout_etiqueta_pallet = NULL"));
         openStation([&](TF_ImpressaoEtiquetas *w) {
             w->Habilita_Desabilita_Botoes(1);
-            w->Q_OrdemProducao.setSql(kOrdemProducao);
+            w->Q_OrdemProducao.setSql(testsupport::kStandInOrdemProducao);
             w->codigo_produto_new = QStringLiteral("1001");
             QVERIFY(!guard(w, [&] { w->AbreOrdemProducao(); }));
             QCOMPARE(standardMessages(), QStringList{QStringLiteral(

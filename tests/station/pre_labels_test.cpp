@@ -102,7 +102,7 @@ class PreLabelsTest : public QObject {
 
     void openStation(const std::function<void(TF_ImpressaoEtiquetas *)> &inspect)
     {
-        testsupport::openStation(kPassword, {}, inspect);
+        testsupport::openStation(kPassword, testsupport::StationLogin(), inspect);
     }
     static void press(TF_ImpressaoEtiquetas *w, Qt::Key key)
     {

@@ -108,7 +108,7 @@ class ProductEntryTest : public QObject {
 
     void openStation(const QString &line, std::function<void(TF_ImpressaoEtiquetas *)> inspect)
     {
-        testsupport::openStation(kPassword, {.line = line, .timeoutMs = 15000}, inspect);
+        testsupport::openStation(kPassword, testsupport::StationLogin().onLine(line).waiting(15000), inspect);
     }
 
     // A key pressed wherever the focus is in the station.

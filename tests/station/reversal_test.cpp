@@ -62,7 +62,7 @@ class ReversalTest : public QObject {
 
     void openStation(const std::function<void(TF_ImpressaoEtiquetas *)> &inspect)
     {
-        testsupport::openStation(kPassword, {.timeoutMs = 120000, .close = testsupport::StationClose::Escape},
+        testsupport::openStation(kPassword, testsupport::StationLogin().waiting(120000).closedBy(testsupport::StationClose::Escape),
                                  [&](TF_ImpressaoEtiquetas *w) {
                                      w->Habilita_Desabilita_Botoes(1);
                                      w->vIdTabelaPcP = 1001;

@@ -136,7 +136,7 @@ class StationScaleTest : public QObject {
 
     void openStation(std::function<void(TF_ImpressaoEtiquetas *)> inspect)
     {
-        testsupport::openStation(kPassword, {.timeoutMs = 15000, .close = testsupport::StationClose::Close, .activate = false},
+        testsupport::openStation(kPassword, testsupport::StationLogin().waiting(15000).closedBy(testsupport::StationClose::Close).inactive(),
                                  inspect);
     }
 

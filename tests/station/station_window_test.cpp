@@ -37,8 +37,8 @@ class StationWindowTest : public QObject {
     // Logs in on `line` and runs `inspect` on the open station (which it then closes).
     void openStation(const QString &line, std::function<void(TF_ImpressaoEtiquetas *)> inspect)
     {
-        testsupport::openStation(kPassword, {.line = line, .timeoutMs = 15000, .close = testsupport::StationClose::Escape,
-                                             .loginGone = true},
+        testsupport::openStation(kPassword,
+                                 testsupport::StationLogin().onLine(line).waiting(15000).closedBy(testsupport::StationClose::Escape).loginClosed(),
                                  inspect);
         QVERIFY(!TF_ImpressaoEtiquetas::instance());
     }

@@ -70,7 +70,7 @@ class StopControlTest : public QObject {
     void openStation(const std::function<void(TF_ImpressaoEtiquetas *)> &inspect,
                      const std::function<void(testsupport::ModalHelper &)> &before = {})
     {
-        testsupport::openStation(kPassword, {.before = before}, [&](TF_ImpressaoEtiquetas *w) {
+        testsupport::openStation(kPassword, testsupport::StationLogin().expecting(before), [&](TF_ImpressaoEtiquetas *w) {
             // The control starts once the station has shown.
             QTRY_VERIFY(w->F_ControleParadaProducao && w->F_ControleParadaProducao->TimerOcioso->hooked());
             inspect(w);
