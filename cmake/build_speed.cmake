@@ -3,19 +3,29 @@
 #
 # - precompiled headers: the Qt headers nearly every source includes are parsed once per
 #   library (station_core: Qt Core only, so the floor check still holds; station: Qt Widgets
-#   too). Sources keep their own includes. The tests have none: Qt Test defines
-#   QT_TESTCASE_BUILDDIR per folder, and GCC refuses a header built with another value.
+#   too) and once for all the tests (Qt Widgets and Qt Test; the first test builds it, the
+#   others reuse it). Sources keep their own includes.
 # - unity build: the two libraries compile their sources in batches (STATION_UNITY_BUILD,
 #   on by default; -DSTATION_UNITY_BUILD=OFF compiles file by file, e.g. to check includes).
 #   Helpers in anonymous namespaces must therefore have names unique in their library.
 # - a fast linker (lld, else gold) where the toolchain has one: every test links the
 #   windows library whole.
+# - line tables for debugging (-g1) in RelWithDebInfo: backtraces keep their functions, files
+#   and lines, and objects and links shrink to a quarter. -DSTATION_FULL_DEBUG_INFO=ON gives
+#   the full information (variables, types) for a debugger session.
 #
 # With ccache (CMAKE_CXX_COMPILER_LAUNCHER=ccache) the precompiled headers stay cacheable:
 # CCACHE_SLOPPINESS must hold pch_defines,time_macros.
 
 option(STATION_UNITY_BUILD "Compile the libraries' sources in batches" ON)
 option(STATION_FAST_LINKER "Link with lld or gold when the compiler accepts it" ON)
+option(STATION_FULL_DEBUG_INFO "Full debug information (-g) instead of line tables (-g1)" OFF)
+
+if(NOT STATION_FULL_DEBUG_INFO)
+  foreach(flags CMAKE_CXX_FLAGS_RELWITHDEBINFO CMAKE_C_FLAGS_RELWITHDEBINFO)
+    string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" ${flags} "${${flags}}")
+  endforeach()
+endif()
 
 set(STATION_CORE_PCH
   "<QByteArray>" "<QDate>" "<QDateTime>" "<QHash>" "<QList>" "<QMap>" "<QObject>"
@@ -25,6 +35,7 @@ set(STATION_WINDOW_PCH ${STATION_CORE_PCH}
   "<QApplication>" "<QCheckBox>" "<QComboBox>" "<QDialog>" "<QFrame>" "<QGridLayout>"
   "<QGroupBox>" "<QHBoxLayout>" "<QHeaderView>" "<QKeyEvent>" "<QLabel>" "<QLineEdit>"
   "<QPushButton>" "<QTableWidget>" "<QToolButton>" "<QVBoxLayout>" "<QWidget>")
+set(STATION_TEST_PCH ${STATION_WINDOW_PCH} "<QSignalSpy>" "<QTest>")
 
 if(STATION_FAST_LINKER)
   include(CheckLinkerFlag)
@@ -54,5 +65,17 @@ function(station_speed_up_library target pch)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     set_source_files_properties(${S_ALONE} TARGET_DIRECTORY ${target}
                                 PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+endfunction()
+
+# station_speed_up_test(<test target>): the tests' shared precompiled header, built by the
+# first test and reused by the others.
+function(station_speed_up_test target)
+  get_property(owner GLOBAL PROPERTY STATION_TEST_PCH_OWNER)
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${target} PRIVATE ${STATION_TEST_PCH})
+    set_property(GLOBAL PROPERTY STATION_TEST_PCH_OWNER ${target})
   endif()
 endfunction()
