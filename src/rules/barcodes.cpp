@@ -3,6 +3,8 @@
 #include "rules/barcodes.h"
 
 #include "core/text.h"
+#include "db/connection.h"
+#include "db/u_vorda.h"
 
 namespace station {
 
@@ -75,6 +77,18 @@ bool isPortionedCode(const QString &text)
 
 PortionedReading decodePortioned(const QString &text)
 {
+    QDate today = QDate::currentDate();
+    try {
+        if (const db::Connection *c = db::Connection::find(kDataBase); c && c->isOpen())
+            today = DataHoraServidor().date();
+    } catch (const std::exception &) {
+        // The server cannot tell: the computer's clock, which the login checked against it.
+    }
+    return decodePortioned(text, today);
+}
+
+PortionedReading decodePortioned(const QString &text, const QDate &today)
+{
     PortionedReading r;
     r.message = QStringLiteral("Código de Barras de Porcionados inválido!");
     const QString t = txt::trim(text);
@@ -93,6 +107,21 @@ PortionedReading decodePortioned(const QString &text)
     const QDate data{int(ano), int(mes), int(dia)};
     if (!data.isValid())
         return r;
+    // A code that lies: a production date no plant could have printed, a net above the gross.
+    const QDate desde = today.addYears(-portionedDateYears);
+    const QDate ate = today.addYears(portionedDateYears);
+    if (today.isValid() && (data < desde || data > ate)) {
+        r.message += QStringLiteral("\nData de produção ") + data.toString(QStringLiteral("dd/MM/yyyy"))
+                     + QStringLiteral(" fora do período aceito (") + desde.toString(QStringLiteral("dd/MM/yyyy"))
+                     + QStringLiteral(" a ") + ate.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(").");
+        return r;
+    }
+    if (liquido > bruto) {
+        r.message += QStringLiteral("\nPeso líquido (") + txt::formatFloat(QStringLiteral("0.000"), double(liquido) / 1000.0)
+                     + QStringLiteral(" kg) maior que o peso bruto (")
+                     + txt::formatFloat(QStringLiteral("0.000"), double(bruto) / 1000.0) + QStringLiteral(" kg).");
+        return r;
+    }
 
     r.etiqueta.codigoProduto = int(produto);
     r.etiqueta.pesoBruto = double(bruto) / 1000.0;

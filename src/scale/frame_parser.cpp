@@ -164,7 +164,8 @@ bool fieldValue(QStringView w, long double &out, int *pontoDecimais = nullptr)
 }
 
 // The bracketed number after its brackets and the unstable mark are gone: the decimal
-// separator and '.' both stand for the decimal point; blanks around the number only.
+// separator and '.' both stand for the decimal point; blanks around the number only. Digits
+// and a sign as the indicator sends them: no exponent ("[1E5]" is not 100,000 kg).
 bool bracketedValue(QStringView t, long double &out)
 {
     const QChar dec = txt::formatSettings().decimalSeparator;
@@ -174,7 +175,7 @@ bool bracketedValue(QStringView t, long double &out)
         const char16_t u = c.unicode();
         if (u == '.' || c == dec)
             buf.append('.');
-        else if (isAsciiDigit(c) || u == '-' || u == '+' || u == 'e' || u == 'E' || u == ' ')
+        else if (isAsciiDigit(c) || u == '-' || u == '+' || u == ' ')
             buf.append(char(u));
         else
             return false;
@@ -192,6 +193,20 @@ TBalanca::TBalanca()
     FTamanhoBuffer = 0;
     vSeqPesagemAnterior = 0;
     FStringProcessada = false;
+}
+
+void TBalanca::reinicia()
+{
+    FPeso = 0;
+    FPesoAnterior = 0;
+    FPesoAnteriorChecagem = 0;
+    FPesoEstavel = false;
+    FPesoEstavelAnterior = false;
+    FPesoLido = false;
+    FStringProcessada = false;
+    QuantidadeVezesPesoVerificado = 0;
+    QuantidadeChecagemPeso = 0;
+    FStringSerial.clear();
 }
 
 void TBalanca::restore()
