@@ -3,8 +3,6 @@
 #include "rules/barcodes.h"
 
 #include "core/text.h"
-#include "db/connection.h"
-#include "db/u_vorda.h"
 
 namespace station {
 
@@ -73,18 +71,6 @@ Ean13Reading readEan13(const QString &text)
 bool isPortionedCode(const QString &text)
 {
     return txt::copy(text, 1, 1) == QLatin1String("F");
-}
-
-PortionedReading decodePortioned(const QString &text)
-{
-    QDate today = QDate::currentDate();
-    try {
-        if (const db::Connection *c = db::Connection::find(kDataBase); c && c->isOpen())
-            today = DataHoraServidor().date();
-    } catch (const std::exception &) {
-        // The server cannot tell: the computer's clock, which the login checked against it.
-    }
-    return decodePortioned(text, today);
 }
 
 PortionedReading decodePortioned(const QString &text, const QDate &today)

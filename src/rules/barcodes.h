@@ -4,7 +4,7 @@
 // label, the production-order label and the serial reader's frames. Plain functions over
 // texts: each returns the decoded fields or the message that refuses the code. None of them
 // throws, whatever the text; none touches the database (but the portioned code's reading
-// without a date, which asks the server for its date).
+// without a date, portioned_date.cpp, which asks the server for its date).
 
 #include <QByteArray>
 #include <QDateTime>
