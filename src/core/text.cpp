@@ -276,10 +276,10 @@ bool roundsToZero(const QString &section, double value)
 
 QString formatFloat(const QString &mask, double value)
 {
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    // Not a number, or no number at all: nothing a mask can show (a weight, a box number).
+    if (!std::isfinite(value))
+        throw ConvertError(QStringLiteral("Não é possível formatar %1 com a máscara \"%2\".")
+                               .arg(floatToStr(value), mask).toStdString());
     if (mask.isEmpty())
         return floatToStr(value);
     const QStringList sections = splitSections(mask);

@@ -50,7 +50,8 @@ QString digitsOnly(const QString &s);
 
 // --- numbers ---
 // Formats `value` with a mask of '#', '0', ',', '.' (and literal text), sections
-// "positive;negative;zero" like the original. Rounds half away from zero.
+// "positive;negative;zero" like the original. Rounds half away from zero. Throws ConvertError
+// for a value that is not finite (NaN, infinity): no mask can show it.
 QString formatFloat(const QString &mask, double value);
 // Rounds to `decimals` places, halves away from zero. Throws ConvertError for a value that is
 // not finite and for `decimals` outside 0..maxRoundDecimals.

@@ -114,6 +114,21 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(txt::ConvertError, txt::roundTo(value, decimals));
     }
 
+    void maskRejectsWhatItCannotFormat_data()
+    {
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<double>("value");
+        QTest::newRow("not a number") << "###0.000" << std::nan("");
+        QTest::newRow("infinity") << "00000000" << std::numeric_limits<double>::infinity();
+        QTest::newRow("minus infinity, sections") << "#,##0.00;(#,##0.00);zero" << -std::numeric_limits<double>::infinity();
+    }
+    void maskRejectsWhatItCannotFormat()
+    {
+        QFETCH(QString, mask);
+        QFETCH(double, value);
+        QVERIFY_THROWS_EXCEPTION(txt::ConvertError, txt::formatFloat(mask, value));
+    }
+
     void roundingAtTheEdges()
     {
         QCOMPARE(txt::roundTo(12.5, 0), 13.0);

@@ -37,8 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             txt::strToDateTime(s);
             break;
         case 3:
-            // Masks come from layouts in the database: any text, any value.
-            txt::formatFloat(s.left(256), value);
+            // Masks come from the database: any text, any value. Only a value that is not
+            // finite is refused.
+            try {
+                txt::formatFloat(s.left(256), value);
+                fuzz::check(std::isfinite(value), "a mask formats only a finite value");
+            } catch (const txt::ConvertError &) {
+                fuzz::check(!std::isfinite(value), "a mask refuses only a value that is not finite");
+            }
             break;
         case 4: {
             const int decimals = a * 1000 + b;
