@@ -87,6 +87,10 @@ void BM_NTerminals(benchmark::State &state)
         // A fresh start: no boxes, every slot free.
         c.exec(QStringLiteral("UPDATE vorda_pcp.item_prateleira SET id_lote_entrada = NULL WHERE id_lote_entrada IS NOT NULL"));
         c.exec(QStringLiteral("DELETE FROM vorda_pcp.lote_entrada"));
+        const QString undone = QStringLiteral("SELECT count(*) FROM vorda_pcp.lote_entrada_exclusao WHERE cancelando_impressao = 1");
+        const QString withoutLabel = QStringLiteral("SELECT count(*) FROM vorda_pcp.lote_entrada_sem_etiqueta");
+        const qint64 undoneBefore = count(undone);
+        const qint64 withoutLabelBefore = count(withoutLabel);
         const qint64 deadlocksBefore = count(QStringLiteral("SELECT deadlocks FROM pg_stat_database WHERE datname = current_database()"));
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -125,6 +129,9 @@ void BM_NTerminals(benchmark::State &state)
         state.counters["p99_ms"] = percentile(ms, 0.99);
         state.counters["median_ms"] = percentile(ms, 0.5);
         state.counters["failed_jobs"] = double(qint64(n) * kBoxesPerTerminal - boxes) + failedProcesses;
+        // Labels undone (a failed check, placement or print) and boxes left without a label.
+        state.counters["undone"] = double(count(undone) - undoneBefore);
+        state.counters["without_label"] = double(count(withoutLabel) - withoutLabelBefore);
         state.counters["duplicates"] = double(count(QStringLiteral(
             "SELECT count(*) FROM (SELECT numero_caixa FROM vorda_pcp.lote_entrada GROUP BY numero_caixa HAVING count(*) > 1) d")));
         state.counters["shared_slots"] = double(count(QStringLiteral(

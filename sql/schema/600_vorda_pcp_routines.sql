@@ -335,6 +335,10 @@ CREATE TRIGGER pallet_antes_alterar BEFORE UPDATE OF situacao ON vorda_pcp.palle
 -- it is still free; when the other terminal took it, the choice is made again on what is
 -- committed by then. When the product's own shelves have no free slot left at all (they
 -- filled between the station's choice of 'P' and this placement), a general slot is taken.
+-- Terminals placing at once can leave a slot of an ORDEM behind while others move on to the
+-- next ORDEM; when the next ORDEM has no free slot but the set still has some (the last slot
+-- of no group taken yet), the lowest free ORDEM is filled as after a group's last slot: no
+-- box goes without a slot while its set has a free one.
 -- Every step looks at each shelf of the set through an index (its last slot, its highest
 -- taken and lowest free ordem, the slot at a given ordem), so the cost follows the number of
 -- shelves, not of slots.
@@ -352,6 +356,7 @@ DECLARE
   v_candidatos integer[];
   v_espera integer := least(greatest(coalesce(p_espera_ms, 5000), 1), 600000);
   v_limite timestamptz;
+  v_lacunas boolean := false;
 BEGIN
   -- The function's own lock wait (restored when it returns).
   PERFORM set_config('lock_timeout', v_espera::text || 'ms', true);
@@ -401,9 +406,14 @@ BEGIN
       CROSS JOIN estado e
       JOIN vorda_pcp.item_prateleira i
         ON i.id_prateleira = s.id_prateleira
-       AND i.ordem = CASE WHEN e.cheio THEN g.menor_livre ELSE e.proxima END
+       AND i.ordem = CASE WHEN e.cheio OR v_lacunas THEN g.menor_livre ELSE e.proxima END
      WHERE i.id_lote_entrada IS NULL;
 
+    IF v_candidatos IS NULL AND NOT v_lacunas THEN
+      -- Nothing free at the next ORDEM: the slots left behind, lowest ORDEM first.
+      v_lacunas := true;
+      CONTINUE;
+    END IF;
     IF v_candidatos IS NULL THEN
       -- The product's shelves filled meanwhile: a general slot.
       IF v_tipo = 'P' AND NOT EXISTS (
@@ -411,6 +421,7 @@ BEGIN
              JOIN vorda_pcp.prateleira p ON p.id_prateleira = i.id_prateleira
             WHERE p.sequencial_produto = p_sequencial_produto AND i.id_lote_entrada IS NULL) THEN
         v_tipo := 'A';
+        v_lacunas := false;
         CONTINUE;
       END IF;
       RETURN NULL;

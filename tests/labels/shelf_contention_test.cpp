@@ -151,12 +151,38 @@ private slots:
         QCOMPARE(labels::ColocaNaPrateleira(m_b->name(), QStringLiteral("P"), 501, QStringLiteral("B3")), 0);
     }
 
+    void slotsLeftBehindAreFilled()
+    {
+        // Terminals at once left the second aisle's slots behind: aisle 1 is taken up to its
+        // last ordem, aisle 2 (same shelf number, whose slot 602 is the group's last) is empty.
+        // The next ordem has no slot; the box takes the lowest free ordem instead of none.
+        m_db->exec(QStringLiteral("INSERT INTO vorda_pcp.prateleira VALUES (6, 2, 1, 501); "
+                                  "INSERT INTO vorda_pcp.item_prateleira (id_item_prateleira, id_prateleira, ordem) "
+                                  "VALUES (601, 6, 1), (602, 6, 2)"));
+        for (int i = 1; i <= 20; ++i) {
+            const QString numero = QStringLiteral("A%1").arg(i);
+            caixa(*m_a, numero);
+            m_a->exec(QStringLiteral("UPDATE vorda_pcp.item_prateleira SET id_lote_entrada = "
+                                     "(SELECT id_lote_entrada FROM vorda_pcp.lote_entrada WHERE numero_caixa = :n) "
+                                     "WHERE id_item_prateleira = :s"),
+                      {{QStringLiteral("n"), numero}, {QStringLiteral("s"), 100 + i}});
+        }
+        caixa(*m_b, QStringLiteral("B1"));
+        caixa(*m_b, QStringLiteral("B2"));
+        caixa(*m_b, QStringLiteral("B3"));
+        QCOMPARE(labels::ColocaNaPrateleira(m_b->name(), QStringLiteral("P"), 501, QStringLiteral("B1")), 601);
+        QCOMPARE(labels::ColocaNaPrateleira(m_b->name(), QStringLiteral("P"), 501, QStringLiteral("B2")), 602);
+        // The product's shelves are full now: the general ones.
+        QCOMPARE(labels::ColocaNaPrateleira(m_b->name(), QStringLiteral("P"), 501, QStringLiteral("B3")), 201);
+    }
+
     void manyTerminalsNeverShareASlotNorGiveUp()
     {
-        // Four terminals place 10 boxes each at once into 40 product slots and 20 general ones:
-        // every box gets a slot, none shares one.
-        m_a->exec(QStringLiteral("INSERT INTO vorda_pcp.item_prateleira (id_item_prateleira, id_prateleira, ordem) "
-                                 "SELECT 100 + o, 1, o FROM generate_series(21, 40) o"));
+        // Four terminals place 10 boxes each at once into 40 product slots on two aisles and 20
+        // general ones: every box gets a slot, none shares one.
+        m_db->exec(QStringLiteral("INSERT INTO vorda_pcp.prateleira VALUES (6, 2, 1, 501); "
+                                  "INSERT INTO vorda_pcp.item_prateleira (id_item_prateleira, id_prateleira, ordem) "
+                                  "SELECT 600 + o, 6, o FROM generate_series(1, 20) o"));
         const db::SessionIdentity id = m_a->identity();
         std::vector<std::thread> terminais;
         std::atomic<int> semPosicao{0};
