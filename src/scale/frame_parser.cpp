@@ -238,11 +238,14 @@ long double TBalanca::retornaPeso(QStringView frame)
     int casasDoPonto = -1;
     if (!fieldValue(copyView(t.view(), FPosicaoInicioPeso, FTamanhoPeso), v, &casasDoPonto))
         return FPesoAnterior;
-    FPesoLido = true;
     // A point the indicator sends gives the decimals; without one the configured decimals do.
-    if (casasDoPonto >= 0)
-        return v / std::pow(10.0L, static_cast<long double>(casasDoPonto));
-    return v / fatorDecimais();
+    const long double peso = casasDoPonto >= 0 ? v / std::pow(10.0L, static_cast<long double>(casasDoPonto))
+                                               : v / fatorDecimais();
+    // A weight no double holds (a field of hundreds of digits, absurd decimals) is no reading.
+    if (!std::isfinite(static_cast<double>(peso)))
+        return FPesoAnterior;
+    FPesoLido = true;
+    return peso;
 }
 
 long double TBalanca::retornaSequenciaPesagem(QStringView frame)

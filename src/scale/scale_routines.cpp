@@ -35,7 +35,9 @@ bool testaReal(const QString &texto, double &valor)
 // A weight field W scaled by the item's decimals (by 100 on a terminal without serial port).
 double escalado(double w, const EntradaLeitura &in)
 {
-    const double divisor = in.parametrizado ? std::pow(10.0, in.parametros.NumeroDecimais) : 100.0;
+    // The indicator's six digits with any plausible decimals; an absurd configured number of
+    // decimals is bounded so that the weight stays a number.
+    const double divisor = in.parametrizado ? std::pow(10.0, qBound(-18, in.parametros.NumeroDecimais, 18)) : 100.0;
     return w / divisor;
 }
 
