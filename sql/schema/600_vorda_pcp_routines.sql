@@ -327,19 +327,40 @@ CREATE TRIGGER pallet_antes_alterar BEFORE UPDATE OF situacao ON vorda_pcp.palle
 -- kind takes no slot. Slots are filled by rising ORDEM across the shelf set until the last
 -- slot (highest id) of some shelf group (same NUMERO_PRATELEIRA) is taken; from then on the
 -- lowest free ORDEM of the first group, by aisle and shelf number, that has room is filled.
--- A slot is taken only while still free; when another terminal took it meanwhile, the choice
--- is made again. Returns the slot id, or null when no slot was free. A box number that
--- matches no box is an error.
+-- Returns the slot id, or null when no slot was free. A box number that matches no box is an
+-- error.
+--
+-- Terminals placing at the same moment: a slot another terminal is taking is waited for, at
+-- most p_espera_ms for each lock (lock_timeout; its end is error 55P03), and taken only while
+-- it is still free; when the other terminal took it, the choice is made again on what is
+-- committed by then. When the product's own shelves have no free slot left at all (they
+-- filled between the station's choice of 'P' and this placement), a general slot is taken.
+-- Terminals placing at once can leave a slot of an ORDEM behind while others move on to the
+-- next ORDEM; when the next ORDEM has no free slot but the set still has some (the last slot
+-- of no group taken yet), the lowest free ORDEM is filled as after a group's last slot: no
+-- box goes without a slot while its set has a free one.
+-- Every step looks at each shelf of the set through an index (its last slot, its highest
+-- taken and lowest free ordem, the slot at a given ordem), so the cost follows the number of
+-- shelves, not of slots.
 CREATE FUNCTION pkg_prateleira.atualiza_prateleira(p_tipo_prateleira text,
                                                    p_sequencial_produto numeric,
-                                                   p_numero_caixa text)
+                                                   p_numero_caixa text,
+                                                   p_espera_ms integer)
 RETURNS integer LANGUAGE plpgsql
+SET lock_timeout = '5s'
 AS $$
 DECLARE
   v_id_lote_entrada integer;
   v_slot integer;
-  v_tentativa integer := 0;
+  v_tipo text := p_tipo_prateleira;
+  v_candidatos integer[];
+  v_espera integer := least(greatest(coalesce(p_espera_ms, 5000), 1), 600000);
+  v_limite timestamptz;
+  v_lacunas boolean := false;
 BEGIN
+  -- The function's own lock wait (restored when it returns).
+  PERFORM set_config('lock_timeout', v_espera::text || 'ms', true);
+  v_limite := clock_timestamp() + make_interval(secs => v_espera / 1000.0);
   SELECT id_lote_entrada INTO v_id_lote_entrada
     FROM vorda_pcp.lote_entrada WHERE numero_caixa = p_numero_caixa;
   IF NOT FOUND THEN
@@ -351,52 +372,91 @@ BEGIN
   IF FOUND THEN
     RETURN v_slot;
   END IF;
-  IF p_tipo_prateleira IS NULL OR p_tipo_prateleira NOT IN ('P', 'A') THEN
+  IF v_tipo IS NULL OR v_tipo NOT IN ('P', 'A') THEN
     RETURN NULL;
   END IF;
 
   LOOP
-    v_tentativa := v_tentativa + 1;
-    WITH vagas AS (
-      SELECT i.id_item_prateleira, i.ordem, i.id_lote_entrada IS NOT NULL AS ocupada,
-             p.corredor, p.numero_prateleira
-        FROM vorda_pcp.item_prateleira i
-        JOIN vorda_pcp.prateleira p ON p.id_prateleira = i.id_prateleira
-       WHERE (p_tipo_prateleira = 'P' AND p.sequencial_produto = p_sequencial_produto)
-          OR (p_tipo_prateleira = 'A' AND p.sequencial_produto IS NULL)),
-    grupos AS (
-      SELECT numero_prateleira, max(id_item_prateleira) AS ultima,
-             min(ordem) FILTER (WHERE NOT ocupada) AS menor_livre
-        FROM vagas GROUP BY numero_prateleira),
+    WITH prateleiras AS MATERIALIZED (
+      SELECT p.id_prateleira, p.corredor, p.numero_prateleira
+        FROM vorda_pcp.prateleira p
+       WHERE (v_tipo = 'P' AND p.sequencial_produto = p_sequencial_produto)
+          OR (v_tipo = 'A' AND p.sequencial_produto IS NULL)),
+    por_prateleira AS MATERIALIZED (
+      SELECT s.id_prateleira, s.corredor, s.numero_prateleira,
+             (SELECT max(i.id_item_prateleira) FROM vorda_pcp.item_prateleira i
+               WHERE i.id_prateleira = s.id_prateleira) AS ultimo,
+             (SELECT max(i.ordem) FROM vorda_pcp.item_prateleira i
+               WHERE i.id_prateleira = s.id_prateleira AND i.id_lote_entrada IS NOT NULL) AS maior_ocupada,
+             (SELECT min(i.ordem) FROM vorda_pcp.item_prateleira i
+               WHERE i.id_prateleira = s.id_prateleira AND i.id_lote_entrada IS NULL) AS menor_livre
+        FROM prateleiras s),
+    grupo AS MATERIALIZED (
+      SELECT numero_prateleira, max(ultimo) AS ultimo, min(menor_livre) AS menor_livre
+        FROM por_prateleira GROUP BY numero_prateleira),
     estado AS (
-      SELECT EXISTS (SELECT 1 FROM vagas v JOIN grupos g ON g.ultima = v.id_item_prateleira
-                      WHERE v.ocupada) AS cheio,
-             (SELECT coalesce(max(ordem), 0) + 1 FROM vagas WHERE ocupada) AS proxima)
-    SELECT v.id_item_prateleira INTO v_slot
-      FROM vagas v
-      JOIN grupos g ON g.numero_prateleira = v.numero_prateleira
+      SELECT EXISTS (SELECT 1 FROM grupo g
+                       JOIN vorda_pcp.item_prateleira i ON i.id_item_prateleira = g.ultimo
+                      WHERE i.id_lote_entrada IS NOT NULL) AS cheio,
+             (SELECT coalesce(max(maior_ocupada), 0) + 1 FROM por_prateleira) AS proxima)
+    SELECT array_agg(i.id_item_prateleira ORDER BY s.corredor, s.numero_prateleira, i.id_item_prateleira)
+      INTO v_candidatos
+      FROM por_prateleira s
+      JOIN grupo g ON g.numero_prateleira = s.numero_prateleira
       CROSS JOIN estado e
-     WHERE NOT v.ocupada
-       AND ((e.cheio AND v.ordem = g.menor_livre) OR (NOT e.cheio AND v.ordem = e.proxima))
-     ORDER BY v.corredor, v.numero_prateleira, v.id_item_prateleira
-     LIMIT 1;
-    IF v_slot IS NULL THEN
+      JOIN vorda_pcp.item_prateleira i
+        ON i.id_prateleira = s.id_prateleira
+       AND i.ordem = CASE WHEN e.cheio OR v_lacunas THEN g.menor_livre ELSE e.proxima END
+     WHERE i.id_lote_entrada IS NULL;
+
+    IF v_candidatos IS NULL AND NOT v_lacunas THEN
+      -- Nothing free at the next ORDEM: the slots left behind, lowest ORDEM first.
+      v_lacunas := true;
+      CONTINUE;
+    END IF;
+    IF v_candidatos IS NULL THEN
+      -- The product's shelves filled meanwhile: a general slot.
+      IF v_tipo = 'P' AND NOT EXISTS (
+           SELECT 1 FROM vorda_pcp.item_prateleira i
+             JOIN vorda_pcp.prateleira p ON p.id_prateleira = i.id_prateleira
+            WHERE p.sequencial_produto = p_sequencial_produto AND i.id_lote_entrada IS NULL) THEN
+        v_tipo := 'A';
+        v_lacunas := false;
+        CONTINUE;
+      END IF;
       RETURN NULL;
     END IF;
-    UPDATE vorda_pcp.item_prateleira SET id_lote_entrada = v_id_lote_entrada
-     WHERE id_item_prateleira = v_slot AND id_lote_entrada IS NULL;
-    IF FOUND THEN
+
+    -- The first candidate still free, waiting (bounded) for one another terminal is taking;
+    -- a candidate taken meanwhile drops out when its lock is granted.
+    SELECT i.id_item_prateleira INTO v_slot
+      FROM vorda_pcp.item_prateleira i
+     WHERE i.id_item_prateleira = ANY (v_candidatos) AND i.id_lote_entrada IS NULL
+     ORDER BY array_position(v_candidatos, i.id_item_prateleira)
+     LIMIT 1
+       FOR UPDATE;
+    IF v_slot IS NOT NULL THEN
+      UPDATE vorda_pcp.item_prateleira SET id_lote_entrada = v_id_lote_entrada
+       WHERE id_item_prateleira = v_slot;
       RETURN v_slot;
     END IF;
-    IF v_tentativa >= 20 THEN
-      RETURN NULL;
+    -- Every candidate went to other terminals: choose again on what they committed. A snapshot
+    -- that cannot see their work (a serializable caller) would choose the same slots forever.
+    IF clock_timestamp() > v_limite THEN
+      RAISE EXCEPTION 'Não foi possível reservar uma posição na prateleira para a etiqueta % no tempo de espera.',
+        p_numero_caixa USING ERRCODE = 'lock_not_available';
     END IF;
-    v_slot := NULL;
   END LOOP;
 END $$;
+
+CREATE FUNCTION pkg_prateleira.atualiza_prateleira(p_tipo_prateleira text,
+                                                   p_sequencial_produto numeric,
+                                                   p_numero_caixa text)
+RETURNS integer LANGUAGE sql
+AS $$ SELECT pkg_prateleira.atualiza_prateleira($1, $2, $3, 5000) $$;
 
 CREATE FUNCTION pkg_prateleira.atualiza_prateleira(p_tipo_prateleira text,
                                                    p_sequencial_produto double precision,
                                                    p_numero_caixa text)
 RETURNS integer LANGUAGE sql
-AS $$ SELECT pkg_prateleira.atualiza_prateleira($1, $2::numeric, $3) $$;
+AS $$ SELECT pkg_prateleira.atualiza_prateleira($1, $2::numeric, $3, 5000) $$;

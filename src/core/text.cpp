@@ -96,7 +96,7 @@ namespace {
 QString roundedDigits(double value, int decimals)
 {
     value = std::fabs(value);
-    if (!std::isfinite(value))
+    if (!std::isfinite(value) || decimals < 0)
         return QString();
     int intDigits = value >= 1.0 ? int(std::floor(std::log10(value))) + 1 : 0;
     int precision = std::max(0, 15 - intDigits);
@@ -276,10 +276,10 @@ bool roundsToZero(const QString &section, double value)
 
 QString formatFloat(const QString &mask, double value)
 {
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    // Not a number, or no number at all: nothing a mask can show (a weight, a box number).
+    if (!std::isfinite(value))
+        throw ConvertError(QStringLiteral("Não é possível formatar %1 com a máscara \"%2\".")
+                               .arg(floatToStr(value), mask).toStdString());
     if (mask.isEmpty())
         return floatToStr(value);
     const QStringList sections = splitSections(mask);
@@ -299,6 +299,11 @@ QString formatFloat(const QString &mask, double value)
 
 double roundTo(double value, int decimals)
 {
+    // Only finite values to 0..maxRoundDecimals places: anything else has no rounded value,
+    // and a silent 0 would be recorded as a weight.
+    if (!std::isfinite(value) || decimals < 0 || decimals > maxRoundDecimals)
+        throw ConvertError(QStringLiteral("Não é possível arredondar %1 com %2 casas decimais.")
+                               .arg(floatToStr(value)).arg(decimals).toStdString());
     const QString digits = roundedDigits(value, decimals);
     const double r = digits.toDouble();
     return value < 0 ? -r : r;
@@ -386,6 +391,12 @@ qint64 strToIntDef(const QString &s, qint64 def)
 {
     qint64 v = 0;
     return tryStrToInt(s, v) ? v : def;
+}
+
+QString segundos(double value)
+{
+    const double a = std::fabs(value);
+    return floatToStr(value) + (a > 0 && a < 2 ? QStringLiteral(" segundo") : QStringLiteral(" segundos"));
 }
 
 QString floatToStr(double value)

@@ -50,9 +50,12 @@ QString digitsOnly(const QString &s);
 
 // --- numbers ---
 // Formats `value` with a mask of '#', '0', ',', '.' (and literal text), sections
-// "positive;negative;zero" like the original. Rounds half away from zero.
+// "positive;negative;zero" like the original. Rounds half away from zero. Throws ConvertError
+// for a value that is not finite (NaN, infinity): no mask can show it.
 QString formatFloat(const QString &mask, double value);
-// Rounds to `decimals` places, halves away from zero.
+// Rounds to `decimals` places, halves away from zero. Throws ConvertError for a value that is
+// not finite and for `decimals` outside 0..maxRoundDecimals.
+constexpr int maxRoundDecimals = 15;
 double roundTo(double value, int decimals);
 // Parses a number with the current decimal separator (surrounding blanks allowed; any other
 // character, a control character included, makes it fail).
@@ -62,6 +65,9 @@ double strToFloatDef(const QString &s, double def);
 bool tryStrToInt(const QString &s, qint64 &out);     // decimal, optional sign, surrounding blanks allowed
 qint64 strToInt(const QString &s);                   // throws ConvertError
 qint64 strToIntDef(const QString &s, qint64 def);
+// A number of seconds in words: "1 segundo", "0,5 segundo", "2 segundos", "0 segundos" (singular
+// from above 0 to below 2), the number with the current decimal separator.
+QString segundos(double value);
 // Shortest text of a float with the current decimal separator (like the original FloatToStr).
 QString floatToStr(double value);
 

@@ -1,7 +1,9 @@
 #include "db/connection.h"
 
 #include "core/settings.h"
+#include "core/text.h"
 #include "db/query.h"
+#include "db/server_wording.h"
 #include "db/sql_params.h"
 
 #include <QDateTime>
@@ -25,9 +27,18 @@ namespace db {
 
 // --- DbError -----------------------------------------------------------------------------
 
-DbError::DbError(const QString &message, const QString &sqlState, const QString &detail)
-    : std::runtime_error(message.toStdString()), m_message(message), m_sqlState(sqlState), m_detail(detail)
+DbError::DbError(const QString &message, const QString &sqlState, const QString &detail, const QString &serverText)
+    : std::runtime_error(message.toStdString()), m_message(message), m_sqlState(sqlState), m_detail(detail),
+      m_serverText(serverText)
 {
+}
+
+DbError DbError::fromServer(const QString &serverMessage, const QString &sqlState, const QString &detail)
+{
+    const QString wording = serverErrorWording(sqlState);
+    if (wording.isEmpty())
+        return DbError(serverMessage, sqlState, detail);
+    return DbError(wording, sqlState, detail, serverTextLine(serverMessage));
 }
 
 // --- type OIDs used for binding and reading ---------------------------------------------
@@ -645,7 +656,10 @@ void Connection::openWith(const QString &conninfo)
     if (PQstatus(c) != CONNECTION_OK) {
         const QString msg = QString::fromUtf8(PQerrorMessage(c)).trimmed();
         PQfinish(c);
-        throw DbError(QStringLiteral("Não foi possível conectar ao banco de dados: %1").arg(msg), QStringLiteral("08001"));
+        // Worded by what libpq's text tells (a failed login has no SQLSTATE); the state stays
+        // 08001 for every failed login.
+        throw DbError(serverErrorWording(loginFailureState(msg)), QStringLiteral("08001"), QString(),
+                      serverTextLine(msg));
     }
     PQsetClientEncoding(c, "UTF8");
     m_conn = c;
@@ -790,15 +804,15 @@ void Connection::checkUsable()
     if (PQstatus(m_conn) != CONNECTION_OK) {
         markTransactionLost(lost + QLatin1Char('.'));
         if (!m_owned)
-            throw DbError(QStringLiteral("%1: %2").arg(lost, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()),
-                          QStringLiteral("08006"));
+            throw DbError(lost + QLatin1Char('.'), QStringLiteral("08006"), QString(),
+                          serverTextLine(QString::fromUtf8(PQerrorMessage(m_conn))));
         m_prepared.clear();
         m_sessionRestored = false;
         PQreset(m_conn);
         m_roundTrips.fetch_add(1, std::memory_order_relaxed);
         if (PQstatus(m_conn) != CONNECTION_OK)
-            throw DbError(QStringLiteral("%1: %2").arg(lost, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()),
-                          QStringLiteral("08006"));
+            throw DbError(lost + QLatin1Char('.'), QStringLiteral("08006"), QString(),
+                          serverTextLine(QString::fromUtf8(PQerrorMessage(m_conn))));
         PQsetClientEncoding(m_conn, "UTF8");
         m_backendPid = PQbackendPID(m_conn);
     }
@@ -834,12 +848,15 @@ void Connection::raise(const QString &fallback, void *pgresult)
         message = fallback;
     // 57P01..57P03: the server ends the session (administrator, shutdown, crash).
     if (PQstatus(m_conn) != CONNECTION_OK || state.startsWith(QLatin1String("57P0"))) {
-        message = QStringLiteral("A conexão com o banco de dados foi perdida: ") + message;
+        QString wording = serverErrorWording(state);
+        if (!state.startsWith(QLatin1String("57P0")))
+            wording = serverErrorWording(QStringLiteral("08006"));
         if (state.isEmpty() || !state.startsWith(QLatin1String("08")))
             state = QStringLiteral("08006");
         markTransactionLost(QStringLiteral("A conexão com o banco de dados foi perdida."));
+        throw DbError(wording, state, detail, serverTextLine(message));
     }
-    throw DbError(message, state, detail);
+    throw DbError::fromServer(message, state, detail);
 }
 
 namespace {
@@ -926,18 +943,18 @@ void *Connection::exchange(const std::function<int()> &send)
         if (PQstatus(m_conn) != CONNECTION_OK)
             break;
     }
-    const QString seconds = QString::number(timeout / 1000.0, 'g', 6);
+    const QString seconds = txt::segundos(timeout / 1000.0);
     if (abandoned) {
         PQclear(kept);
         markTransactionLost(QStringLiteral("A conexão com o banco de dados foi perdida."));
-        throw DbError(QStringLiteral("O servidor de banco de dados não respondeu em %1 segundos; a conexão foi "
+        throw DbError(QStringLiteral("O servidor de banco de dados não respondeu em %1; a conexão foi "
                                      "encerrada e será refeita no próximo uso.").arg(seconds),
                       QStringLiteral("08006"));
     }
     if (cancelled && kept && failed(kept)
         && QByteArray(PQresultErrorField(kept, PG_DIAG_SQLSTATE)) == "57014") {
         PQclear(kept);
-        throw DbError(QStringLiteral("O comando excedeu o tempo limite de %1 segundos e foi cancelado.").arg(seconds),
+        throw DbError(QStringLiteral("O comando excedeu o tempo limite de %1 e foi cancelado.").arg(seconds),
                       QStringLiteral("57014"));
     }
     if (!kept)

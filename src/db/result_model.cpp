@@ -2,6 +2,8 @@
 
 #include "core/text.h"
 
+#include <cmath>
+
 namespace db {
 
 ResultModel::ResultModel(QObject *parent) : QAbstractTableModel(parent)
@@ -73,7 +75,8 @@ QString ResultModel::displayText(const QVariant &value, ColumnKind kind, const Q
     if (!value.isValid() || value.isNull())
         return QString();
     if (kind == ColumnKind::Number && value.canConvert<double>()) {
-        if (!mask.isEmpty())
+        // A grid shows even what a mask cannot format (a numeric NaN of the server).
+        if (!mask.isEmpty() && std::isfinite(value.toDouble()))
             return txt::formatFloat(mask, value.toDouble());
         if (value.metaType().id() == QMetaType::Double)
             return txt::floatToStr(value.toDouble());

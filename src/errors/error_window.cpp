@@ -161,7 +161,7 @@ QString TF_Erro::wordingInput(const QString &text)
     for (const QString &line : text.split(QLatin1Char('\n'))) {
         const QString head = line.trimmed();
         if (head.startsWith(QStringLiteral("DETAIL:")) || head.startsWith(QStringLiteral("HINT:"))
-            || head.startsWith(QStringLiteral("SQLSTATE:")))
+            || head.startsWith(QStringLiteral("SQLSTATE:")) || head.startsWith(QStringLiteral("SERVIDOR:")))
             continue;
         kept << line;
     }
@@ -171,11 +171,12 @@ QString TF_Erro::wordingInput(const QString &text)
 QString TF_Erro::userWording(const QString &text)
 {
     // The server gives the user's wording; when it cannot (no open connection, a lost one, a
-    // broken transaction), the raw text is shown at once rather than losing the error. The
-    // error window never logs in: a login from inside the error handler could block.
+    // broken transaction), the raw text less its technical lines is shown at once rather than
+    // losing the error. The error window never logs in: a login from inside the error handler
+    // could block.
     db::Connection *c = openConnection();
     if (!c)
-        return text;
+        return wordingInput(text);
     try {
         // The server's technical lines (its English detail) stay out of the wording; they
         // remain in the technical text.
@@ -188,7 +189,7 @@ QString TF_Erro::userWording(const QString &text)
         }
     } catch (...) {
     }
-    return text;
+    return wordingInput(text);
 }
 
 void TF_Erro::translateMessage(const QString &text)

@@ -4,7 +4,7 @@
 // of the error (pkg_erro.mensagem_erro on the server) and keeps the raw text, which the
 // pop-up item "Copiar informações técnicas" copies with the shown text to the clipboard.
 // The wording comes only over a connection that is already open: the error window never logs
-// in, and shows the raw text when the database cannot word it.
+// in, and shows the raw text (less its technical lines) when the database cannot word it.
 // Errors of the online accounting (text containing "CTB_ONLINE") are shown as the list of
 // accounting inconsistencies (TF_ProcessarContabilizacaoInconsistencia) instead.
 
@@ -59,7 +59,8 @@ public:
     // The clipboard text of "Copiar informações técnicas".
     static QString technicalInformation(const QString &shown, const QString &technical);
     // The error text as it is sent for wording: without the server's technical lines
-    // ("DETAIL:", "HINT:", "SQLSTATE:"), which stay in the technical text.
+    // ("DETAIL:", "HINT:", "SQLSTATE:", and "SERVIDOR:", the server's own text where the
+    // database layer worded the error), which stay in the technical text.
     static QString wordingInput(const QString &text);
 
 private:

@@ -15,6 +15,8 @@ QString errorText(const std::exception &e)
 {
     if (const auto *d = dynamic_cast<const db::DbError *>(&e)) {
         QString text = d->message();
+        if (!d->serverText().isEmpty())
+            text += QStringLiteral("\nSERVIDOR: ") + d->serverText();
         if (!d->detail().isEmpty())
             text += QStringLiteral("\nDETAIL: ") + d->detail();
         if (!d->sqlState().isEmpty())

@@ -73,7 +73,7 @@ bool isPortionedCode(const QString &text)
     return txt::copy(text, 1, 1) == QLatin1String("F");
 }
 
-PortionedReading decodePortioned(const QString &text)
+PortionedReading decodePortioned(const QString &text, const QDate &today)
 {
     PortionedReading r;
     r.message = QStringLiteral("Código de Barras de Porcionados inválido!");
@@ -93,6 +93,21 @@ PortionedReading decodePortioned(const QString &text)
     const QDate data{int(ano), int(mes), int(dia)};
     if (!data.isValid())
         return r;
+    // A code that lies: a production date no plant could have printed, a net above the gross.
+    const QDate desde = today.addYears(-portionedDateYears);
+    const QDate ate = today.addYears(portionedDateYears);
+    if (today.isValid() && (data < desde || data > ate)) {
+        r.message += QStringLiteral("\nData de produção ") + data.toString(QStringLiteral("dd/MM/yyyy"))
+                     + QStringLiteral(" fora do período aceito (") + desde.toString(QStringLiteral("dd/MM/yyyy"))
+                     + QStringLiteral(" a ") + ate.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(").");
+        return r;
+    }
+    if (liquido > bruto) {
+        r.message += QStringLiteral("\nPeso líquido (") + txt::formatFloat(QStringLiteral("0.000"), double(liquido) / 1000.0)
+                     + QStringLiteral(" kg) maior que o peso bruto (")
+                     + txt::formatFloat(QStringLiteral("0.000"), double(bruto) / 1000.0) + QStringLiteral(" kg).");
+        return r;
+    }
 
     r.etiqueta.codigoProduto = int(produto);
     r.etiqueta.pesoBruto = double(bruto) / 1000.0;

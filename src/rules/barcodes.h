@@ -3,7 +3,8 @@
 // EAN-13 (GTIN-13), the 32-character portioned-product bar code, the 22-digit internal
 // label, the production-order label and the serial reader's frames. Plain functions over
 // texts: each returns the decoded fields or the message that refuses the code. None of them
-// throws, whatever the text; none touches the database.
+// throws, whatever the text; none touches the database (but the portioned code's reading
+// without a date, portioned_date.cpp, which asks the server for its date).
 
 #include <QByteArray>
 #include <QDateTime>
@@ -53,9 +54,15 @@ struct PortionedReading {
 // True when the text of the product field is a portioned-product bar code (it begins with "F").
 bool isPortionedCode(const QString &text);
 // Decodes the trimmed text: "F", product code (8), gross grams (6), net grams (6), pieces
-// (3), day (2), month (2), year (4); characters after the 32nd are ignored. Refused when it
-// is shorter, a field holds anything but digits, the product code is 0 or the date does not
-// exist.
+// (3), day (2), month (2), year (4); characters after the 32nd are ignored. Refused with
+// "Código de Barras de Porcionados inválido!" when it is shorter, a field holds anything but
+// digits, the product code is 0 or the date does not exist; refused with that text and the
+// reason when the net weight exceeds the gross, or the production date lies outside
+// `portionedDateYears` years before or after `today` (a code of year 0001 or 9999 lies).
+constexpr int portionedDateYears = 2;
+PortionedReading decodePortioned(const QString &text, const QDate &today);
+// The same with the server's date (Data_Base, one query; the computer's date when the
+// connection is not open).
 PortionedReading decodePortioned(const QString &text);
 
 // --- internal label -----------------------------------------------------------------------

@@ -217,8 +217,9 @@ bool dentroDoLimite(qint64 limiteSegundos, qint64 segundosDecorridos)
 QString mensagemLimiteTempo(qint64 limiteSegundos, const QString &dataEtiqueta)
 {
     return QStringLiteral("ATENÇÃO: Não foi possível estornar a útlima etiqueta produzida.") + QLatin1Char('\n')
-           + QStringLiteral("A mesma ultrapassou o limite de ") + QString::number(limiteSegundos)
-           + QStringLiteral(" segundos parametrizados. Data Produção Etiqueta: ") + dataEtiqueta + QStringLiteral("!");
+           + QStringLiteral("A mesma ultrapassou o limite de ") + txt::segundos(double(limiteSegundos))
+           + (limiteSegundos == 1 ? QStringLiteral(" parametrizado") : QStringLiteral(" parametrizados"))
+           + QStringLiteral(". Data Produção Etiqueta: ") + dataEtiqueta + QStringLiteral("!");
 }
 
 QString mensagemFinalEstorno(const QVariant &utilizaWfProducao)

@@ -164,7 +164,8 @@ bool fieldValue(QStringView w, long double &out, int *pontoDecimais = nullptr)
 }
 
 // The bracketed number after its brackets and the unstable mark are gone: the decimal
-// separator and '.' both stand for the decimal point; blanks around the number only.
+// separator and '.' both stand for the decimal point; blanks around the number only. Digits
+// and a sign as the indicator sends them: no exponent ("[1E5]" is not 100,000 kg).
 bool bracketedValue(QStringView t, long double &out)
 {
     const QChar dec = txt::formatSettings().decimalSeparator;
@@ -174,7 +175,7 @@ bool bracketedValue(QStringView t, long double &out)
         const char16_t u = c.unicode();
         if (u == '.' || c == dec)
             buf.append('.');
-        else if (isAsciiDigit(c) || u == '-' || u == '+' || u == 'e' || u == 'E' || u == ' ')
+        else if (isAsciiDigit(c) || u == '-' || u == '+' || u == ' ')
             buf.append(char(u));
         else
             return false;
@@ -192,6 +193,20 @@ TBalanca::TBalanca()
     FTamanhoBuffer = 0;
     vSeqPesagemAnterior = 0;
     FStringProcessada = false;
+}
+
+void TBalanca::reinicia()
+{
+    FPeso = 0;
+    FPesoAnterior = 0;
+    FPesoAnteriorChecagem = 0;
+    FPesoEstavel = false;
+    FPesoEstavelAnterior = false;
+    FPesoLido = false;
+    FStringProcessada = false;
+    QuantidadeVezesPesoVerificado = 0;
+    QuantidadeChecagemPeso = 0;
+    FStringSerial.clear();
 }
 
 void TBalanca::restore()
@@ -223,11 +238,14 @@ long double TBalanca::retornaPeso(QStringView frame)
     int casasDoPonto = -1;
     if (!fieldValue(copyView(t.view(), FPosicaoInicioPeso, FTamanhoPeso), v, &casasDoPonto))
         return FPesoAnterior;
-    FPesoLido = true;
     // A point the indicator sends gives the decimals; without one the configured decimals do.
-    if (casasDoPonto >= 0)
-        return v / std::pow(10.0L, static_cast<long double>(casasDoPonto));
-    return v / fatorDecimais();
+    const long double peso = casasDoPonto >= 0 ? v / std::pow(10.0L, static_cast<long double>(casasDoPonto))
+                                               : v / fatorDecimais();
+    // A weight no double holds (a field of hundreds of digits, absurd decimals) is no reading.
+    if (!std::isfinite(static_cast<double>(peso)))
+        return FPesoAnterior;
+    FPesoLido = true;
+    return peso;
 }
 
 long double TBalanca::retornaSequenciaPesagem(QStringView frame)

@@ -23,6 +23,11 @@ public:
     // Appends the text just received and returns one complete frame (without its start
     // character), or the empty text.
     QString geraStringLeitura(const QString &received);
+    // A new weighing after the scale's connection was lost: every reading and the stability
+    // history before it are forgotten (the weight, the repetition counts, the previous
+    // weight) and the text of a half frame waiting in the cutter is dropped. The weighing
+    // sequence number stays: the same number after the reconnect is still the same weighing.
+    void reinicia();
 
     // --- properties ---
     qint16 PosicaoCaracterEstabilizacao() const { return FPosicaoCaracterEstabilizacao; }

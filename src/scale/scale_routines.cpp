@@ -21,16 +21,23 @@ QString caracter(int code)
     return QString(QChar(char16_t(code)));
 }
 
-// TestaReal: true when the text converts to a number.
+// TestaReal for a weight field: true when the text is a weight as the indicator sends it
+// (numeroIndicador), never an exponent or a number beyond the indicator's digits.
 bool testaReal(const QString &texto, double &valor)
 {
-    return txt::tryStrToFloat(texto, valor);
+    const std::optional<double> v = numeroIndicador(texto);
+    if (!v)
+        return false;
+    valor = *v;
+    return true;
 }
 
 // A weight field W scaled by the item's decimals (by 100 on a terminal without serial port).
 double escalado(double w, const EntradaLeitura &in)
 {
-    const double divisor = in.parametrizado ? std::pow(10.0, in.parametros.NumeroDecimais) : 100.0;
+    // The indicator's six digits with any plausible decimals; an absurd configured number of
+    // decimals is bounded so that the weight stays a number.
+    const double divisor = in.parametrizado ? std::pow(10.0, qBound(-18, in.parametros.NumeroDecimais, 18)) : 100.0;
     return w / divisor;
 }
 
@@ -138,10 +145,46 @@ double semTaraDupla(double liquidoIndicador, double taraIndicador, const Entrada
 // A number with its decimal point, as the indicator sends it.
 bool numeroComPonto(const QString &texto, double &v)
 {
-    return testaReal(txt::trim(texto), v);
+    return testaReal(texto, v);
 }
 
 } // namespace
+
+std::optional<double> numeroIndicador(const QString &texto)
+{
+    const QString t = txt::trim(texto);
+    qsizetype i = 0;
+    bool negativo = false;
+    if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+'))) {
+        negativo = t.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    QByteArray numero;
+    bool ponto = false;
+    int digitos = 0;
+    int significativos = 0;
+    for (; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            ++digitos;
+            if (significativos > 0 || c != QLatin1Char('0'))
+                ++significativos;
+            numero.append(char(c.unicode()));
+        } else if (c == QLatin1Char('.') && !ponto) {
+            ponto = true;
+            numero.append('.');
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digitos == 0 || significativos > digitosIndicador)
+        return std::nullopt;
+    bool ok = false;
+    const double v = numero.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return negativo ? -v : v;
+}
 
 QString respostaSemPeso(const QString &campo)
 {
@@ -528,17 +571,14 @@ std::optional<double> PesoArquivoBalanca(const QString &linha, const QString &no
                                          const QString &v_origem, double anterior)
 {
     const QString modelo = txt::trim(nomeModelo).toUpper();
-    double w = 0;
     if (modelo == QLatin1String("TOLEDO")) {
-        if (!txt::tryStrToFloat(copy(linha, 4, 6), w))
+        const std::optional<double> w = numeroIndicador(copy(linha, 4, 6));
+        if (!w)
             return std::nullopt;
-        return w / (v_origem == QLatin1String("T") ? 10.0 : 100.0);
+        return *w / (v_origem == QLatin1String("T") ? 10.0 : 100.0);
     }
-    if (modelo == QLatin1String("LIDER") || modelo == QLatin1String("DIGITRON")) {
-        if (!txt::tryStrToFloat(copy(linha, 1, 8), w))
-            return std::nullopt;
-        return w;
-    }
+    if (modelo == QLatin1String("LIDER") || modelo == QLatin1String("DIGITRON"))
+        return numeroIndicador(copy(linha, 1, 8));
     return anterior;
 }
 

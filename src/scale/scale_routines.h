@@ -51,6 +51,14 @@ struct ResultadoLeitura {
     QString erro;                           // message for an error box (generic routine)
 };
 
+// A weight as an indicator sends it: blanks and control characters around it, an optional
+// sign ('-' or '+') first, digits with at most one decimal point ('.'), at least one digit.
+// No exponent, no blank or thousands separator inside. At most digitosIndicador significant
+// digits (leading zeros do not count): no indicator the station reads shows more (the
+// published frames carry six). Empty for anything else: "1E5", "1.2.3", "- 5", "9999999".
+constexpr int digitosIndicador = 6;
+std::optional<double> numeroIndicador(const QString &texto);
+
 // The longest frame the routines look at; a longer one is dropped unread.
 constexpr int tamanhoMaximoQuadro = 1024;
 // The generic routine's TempoEspera is capped at this wait (milliseconds).
@@ -75,7 +83,8 @@ ResultadoLeitura LeituraBalanca(RotinaBalanca rotina, const QString &frame, TBal
 
 // The weight in the first line of the scale file for a model: "TOLEDO" characters 4 to 9 / 100
 // (/ 10 on origin "T"); "LIDER" and "DIGITRON" characters 1 to 8 as written; any other model
-// keeps `anterior`. Empty when a field does not convert.
+// keeps `anterior`. Empty when the field is not a weight as an indicator writes it
+// (numeroIndicador): "1E5" is not 100,000 kg. A negative weight reads negative.
 std::optional<double> PesoArquivoBalanca(const QString &linha, const QString &nomeModelo,
                                          const QString &v_origem, double anterior);
 

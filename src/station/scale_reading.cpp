@@ -80,6 +80,10 @@ void TF_ImpressaoEtiquetas::setupScaleReading()
     ssClientBalanca->OnError = [this](QObject *sender, TClientSocket *socket, TErrorEvent event, int &code) {
         guard(this, [&] { ssClientBalancaError(sender, socket, event, code); });
     };
+    // Whatever was read on a connection does not count on the next one. (Connected with the
+    // window as receiver: nothing arrives once the window is being destroyed.)
+    connect(ssClientBalanca->socket(), &QTcpSocket::connected, this, guarded(this, [this] { esqueceLeiturasBalanca(); }));
+    connect(ssClientBalanca->socket(), &QTcpSocket::disconnected, this, guarded(this, [this] { esqueceLeiturasBalanca(); }));
 
     ComPortLeitor = new TComPort(this);
     ComPortLeitor->setObjectName(QStringLiteral("ComPortLeitor"));
@@ -282,6 +286,7 @@ void TF_ImpressaoEtiquetas::ConectaBalanca(const TParametrizacaoPeriferico &R)
         if (porta->Connected())
             porta->Close();
         AbrePortaBalanca(porta, R);
+        esqueceLeiturasBalanca();
         TParametrizacaoPeriferico item = R;
         item.id_parametro_balanca_item = qryBalanca.field(QStringLiteral("ID_PARAMETRO_BALANCA_ITEM"));
         DetectaPortaSerialBalanca(item, porta);
@@ -577,14 +582,9 @@ void TF_ImpressaoEtiquetas::vigiaConexaoBalanca()
     if (balancaEstavaConectada) {
         // Lost: nothing read before counts towards the next weight.
         balancaEstavaConectada = false;
-        if (pesoPorBalanca) {
+        if (pesoPorBalanca)
             mostraConfirmavel(false);
-            reiniciaSlots(true);
-            contador1 = 0;
-            contador2 = 0;
-        }
-        if (ComDataPacketBalanca)
-            ComDataPacketBalanca->ResetBuffer();
+        esqueceLeiturasBalanca();
         tentativasReconexao = 1;
     }
     if (!conexaoBalancaPedida || tentativasReconexao == 0)
@@ -603,9 +603,34 @@ void TF_ImpressaoEtiquetas::vigiaConexaoBalanca()
         try {
             ComPortBalanca->Open();
             ComPortBalanca->ClearBuffer(true, true);
+            esqueceLeiturasBalanca();
         } catch (...) {
         }
     }
+}
+
+void TF_ImpressaoEtiquetas::esqueceLeiturasBalanca()
+{
+    // The slots and counters of the model routines; the scale file keeps its own (it is not a
+    // connection).
+    reiniciaSlots(true);
+    contador1 = 0;
+    contador2 = 0;
+    // The generic routine's history (repetitions, previous weight) and the TCP cutter's half
+    // frame; the serial splitter's half packet; a frame waiting for TempoEspera.
+    if (objBalanca)
+        objBalanca->reinicia();
+    if (ComDataPacketBalanca)
+        ComDataPacketBalanca->ResetBuffer();
+    quadroEmEspera.clear();
+    if (TimerEsperaBalanca)
+        TimerEsperaBalanca->stop();
+    ultimaAvaliacaoMs = -1;
+    // Nothing read on this connection yet: nothing to confirm (a polled scale waits for the
+    // operator's request, shown again by the lamp's watch).
+    const bool pesoPorBalanca = !CheckBox5->isChecked() && (!m_login || m_login->arquivoBalanca().isEmpty());
+    if (pesoPorBalanca && parametroPeriferico.protocoloBalancaPrix != 1)
+        mostraConfirmavel(false);
 }
 
 // --- the serial bar-code reader -----------------------------------------------------------------

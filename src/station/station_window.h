@@ -271,6 +271,9 @@ public:
     // The scale lamp's companion (Timer1): a scale connection that was lost shows no
     // confirmable weight, and the chosen scale is reconnected while it is away.
     void vigiaConexaoBalanca();
+    // A scale (re)connection starts a new weighing: the readings and stability slots of the
+    // connection before, the frame parser's history and half frames are forgotten.
+    void esqueceLeiturasBalanca();
 
 signals:
     // Automatic weighing is about to run the print confirmation.

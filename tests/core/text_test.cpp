@@ -1,6 +1,8 @@
 #include "core/text.h"
 
 #include <QTest>
+#include <cmath>
+#include <limits>
 
 class TextTest : public QObject {
     Q_OBJECT
@@ -91,6 +93,66 @@ private slots:
         QCOMPARE(txt::roundTo(1.0005, 3), 1.001);
         QCOMPARE(txt::roundTo(-1.0005, 3), -1.001);
         QCOMPARE(txt::roundTo(12.3444, 3), 12.344);
+    }
+
+    void roundingRejectsWhatItCannotRound_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::newRow("negative precision") << 12.5 << -1;
+        QTest::newRow("very negative precision") << 12.5 << -2147483647 - 1;
+        QTest::newRow("more places than a double holds") << 12.5 << 16;
+        QTest::newRow("huge precision") << 12.5 << 2147483647;
+        QTest::newRow("not a number") << std::nan("") << 3;
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << 3;
+        QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity() << 0;
+    }
+    void roundingRejectsWhatItCannotRound()
+    {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QVERIFY_THROWS_EXCEPTION(txt::ConvertError, txt::roundTo(value, decimals));
+    }
+
+    void maskRejectsWhatItCannotFormat_data()
+    {
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<double>("value");
+        QTest::newRow("not a number") << "###0.000" << std::nan("");
+        QTest::newRow("infinity") << "00000000" << std::numeric_limits<double>::infinity();
+        QTest::newRow("minus infinity, sections") << "#,##0.00;(#,##0.00);zero" << -std::numeric_limits<double>::infinity();
+    }
+    void maskRejectsWhatItCannotFormat()
+    {
+        QFETCH(QString, mask);
+        QFETCH(double, value);
+        QVERIFY_THROWS_EXCEPTION(txt::ConvertError, txt::formatFloat(mask, value));
+    }
+
+    void roundingAtTheEdges()
+    {
+        QCOMPARE(txt::roundTo(12.5, 0), 13.0);
+        QCOMPARE(txt::roundTo(-12.5, 0), -13.0);
+        QCOMPARE(txt::roundTo(0.123456789012345, 15), 0.123456789012345);
+        QCOMPARE(txt::roundTo(1e300, 2), 1e300);
+    }
+
+    void seconds_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one") << 1.0 << "1 segundo";
+        QTest::newRow("a half") << 0.5 << "0.5 segundo";
+        QTest::newRow("one and a half") << 1.5 << "1.5 segundo";
+        QTest::newRow("two") << 2.0 << "2 segundos";
+        QTest::newRow("thirty") << 30.0 << "30 segundos";
+        QTest::newRow("zero") << 0.0 << "0 segundos";
+    }
+    void seconds()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(txt::segundos(value), text);
     }
 
     void dates()

@@ -20,6 +20,8 @@ private slots:
     void readEan13();
     void portioned_data();
     void portioned();
+    void portionedThatLies_data();
+    void portionedThatLies();
     void internalLabel_data();
     void internalLabel();
     void internalLabelOfAnotherProduct();
@@ -126,7 +128,8 @@ void BarcodesTest::portioned()
 {
     QFETCH(QString, text);
     QFETCH(bool, ok);
-    const PortionedReading r = decodePortioned(text);
+    // The codes' dates lie within two years of this day.
+    const PortionedReading r = decodePortioned(text, QDate(2026, 2, 1));
     QCOMPARE(r.ok, ok);
     if (!ok) {
         QCOMPARE(r.message, QStringLiteral("Código de Barras de Porcionados inválido!"));
@@ -145,6 +148,46 @@ void BarcodesTest::portioned()
     QCOMPARE(r.etiqueta.quantidadePeca, pecas);
     QCOMPARE(r.etiqueta.dataProducao, QDateTime(data, QTime(0, 0)));
     QVERIFY(isPortionedCode(text.trimmed()));
+}
+
+// Codes that decode but cannot be true: refused with the general text and the reason.
+void BarcodesTest::portionedThatLies_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QString>("reason");   // empty: accepted
+    // F | product 8 | gross g 6 | net g 6 | pieces 3 | dd mm yyyy
+    QTest::newRow("year 0001") << "F00001234012345010000012010100" "01" << QDate(2026, 12, 17)
+                               << "Data de produção 01/01/0001 fora do período aceito (17/12/2024 a 17/12/2028).";
+    QTest::newRow("year 9999") << "F00001234012345010000012311299" "99" << QDate(2026, 12, 17)
+                               << "Data de produção 31/12/9999 fora do período aceito (17/12/2024 a 17/12/2028).";
+    QTest::newRow("a day more than two years back") << "F00001234012345010000012161220" "24" << QDate(2026, 12, 17)
+                                                    << "Data de produção 16/12/2024 fora do período aceito (17/12/2024 a 17/12/2028).";
+    QTest::newRow("exactly two years back") << "F00001234012345010000012171220" "24" << QDate(2026, 12, 17) << "";
+    QTest::newRow("exactly two years ahead") << "F00001234012345010000012171220" "28" << QDate(2026, 12, 17) << "";
+    QTest::newRow("a day more than two years ahead") << "F00001234012345010000012181220" "28" << QDate(2026, 12, 17)
+                                                     << "Data de produção 18/12/2028 fora do período aceito (17/12/2024 a 17/12/2028).";
+    QTest::newRow("net above gross") << "F00001234010000010001012150320" "26" << QDate(2026, 2, 1)
+                                     << "Peso líquido (10.001 kg) maior que o peso bruto (10.000 kg).";
+    QTest::newRow("net equal to gross") << "F00001234010000010000012150320" "26" << QDate(2026, 2, 1) << "";
+    QTest::newRow("no gross, some net") << "F00001234000000000001012150320" "26" << QDate(2026, 2, 1)
+                                        << "Peso líquido (0.001 kg) maior que o peso bruto (0.000 kg).";
+}
+
+void BarcodesTest::portionedThatLies()
+{
+    QFETCH(QString, text);
+    QFETCH(QDate, today);
+    QFETCH(QString, reason);
+    const PortionedReading r = decodePortioned(text, today);
+    QCOMPARE(r.ok, reason.isEmpty());
+    if (reason.isEmpty()) {
+        QVERIFY(r.message.isEmpty());
+        return;
+    }
+    QCOMPARE(r.message, QStringLiteral("Código de Barras de Porcionados inválido!\n") + reason);
+    QCOMPARE(r.fontSize, 15);
+    QVERIFY(!r.etiqueta.dataProducao.isValid());
 }
 
 void BarcodesTest::internalLabel_data()
@@ -356,7 +399,12 @@ void BarcodesTest::randomCodesNeverThrow()
             QVERIFY2(e.ok == e.message.isEmpty(), qPrintable(code));
             decodedEan += e.ok;
 
-            const PortionedReading p = decodePortioned(code);
+            // Random dates: judged against their own day, so that the accepting path is reached
+            // (the date window has its own table).
+            QDate hoje = QDate::fromString(code.mid(24, 8), QStringLiteral("ddMMyyyy"));
+            if (!hoje.isValid())
+                hoje = QDate(2026, 2, 1);
+            const PortionedReading p = decodePortioned(code, hoje);
             QVERIFY2(p.ok == p.message.isEmpty(), qPrintable(code));
             if (p.ok) {
                 ++decodedPortioned;

@@ -167,6 +167,30 @@ private slots:
             << G << QStringList{STX + QStringLiteral("O000000") + CR, g15} << false << false << 0.5 << true << "1.500";
         QTest::newRow("generic: a stable zero arms the next box")
             << G << QStringList{STX + QStringLiteral("E000000") + CR, g15} << false << false << 0.5 << true << "1.500";
+        // Frames that lie: an exponent is no weight, a negative weight is never confirmable.
+        QTest::newRow("toledo: an exponent in the weight field")
+            << T << QStringList{toledo("1E5000"), toledo("1E5000")} << true << false << 0.5 << false << "";
+        QTest::newRow("toledo: an exponent after a weight keeps it unconfirmable")
+            << T << QStringList{t1234, t1234, toledo("1E5000")} << true << false << 0.5 << false << "1.234";
+        QTest::newRow("toledo: a negative field shown, never confirmable")
+            << T << QStringList{toledo("-01234"), toledo("-01234"), toledo("-01234")} << true << false << 0.5 << false << "-1.234";
+        QTest::newRow("lider: an exponent") << L << QStringList{lider("1E5"), lider("1E5"), lider("1E5"), lider("1E5")}
+                                            << true << false << 0.5 << false << "";
+        QTest::newRow("lider: negative, never confirmable")
+            << L << QStringList{lider("-0000012"), lider("-0000012"), lider("-0000012"), lider("-0000012")} << true << false
+            << 0.5 << false << "-012.000";
+        QTest::newRow("lider: beyond the indicator's digits")
+            << L << QStringList{lider("1234567."), lider("1234567."), lider("1234567."), lider("1234567.")} << true << false
+            << 0.5 << false << "";
+        QTest::newRow("libratek: an exponent") << B << QStringList{libratek(QStringLiteral("1.0E+05")), libratek(QStringLiteral("1.0E+05"))}
+                                               << true << false << 0.5 << false << "0.000";
+        QTest::newRow("digitron: an exponent with its point")
+            << D << QStringList{digitron(QStringLiteral("1.E+05")), digitron(QStringLiteral("1.E+05"))} << true << false << 0.5 << false << "";
+        QTest::newRow("generic: an exponent") << G << QStringList{STX + QStringLiteral("E1E500") + CR, STX + QStringLiteral("E1E500") + CR}
+                                              << true << false << 0.5 << false << "";
+        QTest::newRow("generic: a negative weight shown, never confirmable")
+            << G << QStringList{STX + QStringLiteral("E-01500") + CR, STX + QStringLiteral("E-01500") + CR} << true << false << 0.5
+            << false << "-1.500";
         QTest::newRow("generic: a stable zero switches the lamp off")
             << G << QStringList{g15, STX + QStringLiteral("E000000") + CR} << true << false << 0.5 << false << "0.000";
     }
@@ -393,6 +417,26 @@ private slots:
         QTest::newRow("digitron carries its point") << "0012.500" << "digitron" << "P" << true << 12.5;
         QTest::newRow("another model keeps the last weight") << "0012.500" << "FILIZOLA" << "P" << true << 7.0;
         QTest::newRow("a damaged line") << "ABCxx1500" << "TOLEDO" << "P" << false << 0.0;
+        // Lines that lie: only digits, a sign and one point, as an indicator writes them.
+        QTest::newRow("lider: an exponent is not 100,000 kg") << "1E5" << "LIDER" << "P" << false << 0.0;
+        QTest::newRow("lider: an exponent with its point") << "1.5e+02" << "LIDER" << "P" << false << 0.0;
+        QTest::newRow("toledo: an exponent in the field") << "ABC1E0005" << "TOLEDO" << "P" << false << 0.0;
+        QTest::newRow("lider: a negative weight reads negative") << "-0000012" << "LIDER" << "P" << true << -12.0;
+        QTest::newRow("toledo: a negative field") << "ABC-00012" << "TOLEDO" << "P" << true << -0.12;
+        QTest::newRow("toledo: a plus sign") << "ABC+01500" << "TOLEDO" << "P" << true << 15.0;
+        QTest::newRow("lider: beyond the indicator's six digits") << "12345678" << "LIDER" << "P" << false << 0.0;
+        QTest::newRow("lider: six digits and the point") << "99999.99" << "LIDER" << "P" << false << 0.0;
+        QTest::newRow("lider: six digits with the point") << "09999.99" << "LIDER" << "P" << true << 9999.99;
+        QTest::newRow("lider: two points") << "12.3.456" << "LIDER" << "P" << false << 0.0;
+        QTest::newRow("lider: a sign after the digits") << "0012.50-" << "LIDER" << "P" << false << 0.0;
+        QTest::newRow("lider: two signs") << "--0012.5" << "LIDER" << "P" << false << 0.0;
+        QTest::newRow("lider: a blank inside") << "0012 500" << "LIDER" << "P" << false << 0.0;
+        QTest::newRow("lider: infinity") << "inf" << "LIDER" << "P" << false << 0.0;
+        QTest::newRow("lider: not a number") << "nan" << "LIDER" << "P" << false << 0.0;
+        QTest::newRow("digitron: hexadecimal") << "0x10" << "DIGITRON" << "P" << false << 0.0;
+        QTest::newRow("lider: a thousands separator") << "1,234.5" << "LIDER" << "P" << false << 0.0;
+        QTest::newRow("lider: a sign alone") << "-" << "LIDER" << "P" << false << 0.0;
+        QTest::newRow("lider: a point alone") << "." << "LIDER" << "P" << false << 0.0;
         QTest::newRow("an empty line") << "" << "LIDER" << "P" << false << 0.0;
     }
     void scaleFileLine()
@@ -406,6 +450,62 @@ private slots:
         QCOMPARE(lido.has_value(), converte);
         if (converte)
             QCOMPARE(*lido, peso);
+    }
+
+    void scaleFileNegativeIsNeverStable()
+    {
+        // "-0000012": shown as -12 kg, never confirmable however often it comes.
+        EntradaLeitura in = entrada(RotinaBalanca::Lider);
+        in.limite_peso = 2;
+        in.validaPesoMinimoMaximo = false;
+        EstadoPesagem e;
+        e.ligou = 0;
+        e.reiniciaSlots();
+        const std::optional<double> lido = PesoArquivoBalanca(QStringLiteral("-0000012"), QStringLiteral("LIDER"),
+                                                              QStringLiteral("P"), 0.0);
+        QVERIFY(lido);
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(!LeituraArquivoBalanca(*lido, in, e).estavel);
+        QCOMPARE(e.nPeso, -12.0);
+        QCOMPARE(LiquidoArquivoBalanca(e.nPeso, 0.5), -0.5);
+    }
+
+    void indicatorNumber_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("numero");
+        QTest::addColumn<double>("valor");
+        QTest::newRow("six digits") << "001234" << true << 1234.0;
+        QTest::newRow("blanks and control characters around") << " \r 12.5\n" << true << 12.5;
+        QTest::newRow("point last") << "00012." << true << 12.0;
+        QTest::newRow("point first") << ".5" << true << 0.5;
+        QTest::newRow("negative with leading zeros") << "-0000012" << true << -12.0;
+        QTest::newRow("plus") << "+1.5" << true << 1.5;
+        QTest::newRow("zero") << "000000" << true << 0.0;
+        QTest::newRow("leading zeros do not count as digits") << "0000999999" << true << 999999.0;
+        QTest::newRow("six significant digits with decimals") << "9999.99" << true << 9999.99;
+        QTest::newRow("seven significant digits") << "1234567" << false << 0.0;
+        QTest::newRow("seven with a point") << "123.4567" << false << 0.0;
+        QTest::newRow("exponent") << "1E5" << false << 0.0;
+        QTest::newRow("lower-case exponent") << "1e5" << false << 0.0;
+        QTest::newRow("negative exponent") << "5E-3" << false << 0.0;
+        QTest::newRow("two points") << "1.2.3" << false << 0.0;
+        QTest::newRow("blank after the sign") << "- 5" << false << 0.0;
+        QTest::newRow("sign only") << "+" << false << 0.0;
+        QTest::newRow("empty") << "" << false << 0.0;
+        QTest::newRow("comma") << "12,5" << false << 0.0;
+        QTest::newRow("letters") << "IIIII" << false << 0.0;
+        QTest::newRow("non-ASCII digits") << QString::fromUtf8("١٢٣") << false << 0.0;
+    }
+    void indicatorNumber()
+    {
+        QFETCH(QString, texto);
+        QFETCH(bool, numero);
+        QFETCH(double, valor);
+        const std::optional<double> v = numeroIndicador(texto);
+        QCOMPARE(v.has_value(), numero);
+        if (numero)
+            QCOMPARE(*v, valor);
     }
 
     void scaleFileRing()

@@ -159,7 +159,8 @@ BEGIN
 END $$;
 
 -- Shelf placement: sequential filling by ORDEM until a group's last slot is taken, then the
--- lowest free ORDEM of the first group with room; kind A uses the general shelves.
+-- lowest free ORDEM of the first group with room; kind A uses the general shelves, and so does
+-- kind P once the product's shelves have no free slot left (S5).
 INSERT INTO vorda_pcp.prateleira VALUES (1, 1, 3, 1), (2, 2, 3, 1), (3, 1, 9, NULL);
 INSERT INTO vorda_pcp.item_prateleira (id_item_prateleira, id_prateleira, ordem) VALUES
   (11, 1, 1), (12, 1, 2), (21, 2, 3), (22, 2, 4), (31, 3, 1);
@@ -170,7 +171,7 @@ DECLARE
   r integer;
 BEGIN
   FOR c IN SELECT * FROM (VALUES ('S1', 'P', 11), ('S2', 'P', 12), ('S3', 'P', 21), ('S4', 'P', 22),
-                                 ('S5', 'P', NULL), ('S5', 'A', 31), ('S6', 'A', NULL), ('S6', 'X', NULL))
+                                 ('S5', 'P', 31), ('S5', 'A', 31), ('S6', 'A', NULL), ('S6', 'X', NULL))
                     AS t(caixa, tipo, esperado) LOOP
     r := pkg_prateleira.atualiza_prateleira(c.tipo, 1::float8, c.caixa);
     IF r IS DISTINCT FROM c.esperado THEN
