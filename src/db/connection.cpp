@@ -5,6 +5,7 @@
 #include "db/sql_params.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QDeadlineTimer>
 #include <QLocale>
 #include <QMutex>
@@ -977,6 +978,11 @@ Result Connection::run(const QString &sql, const Params &params, bool prepared)
     const ParsedSql parsed = parseNamedParams(sql);
     const Bound b = bind(parsed.names, params);
     checkUsable();
+    // STATION_SQL_TRACE=1: each statement's text (never its values) on the debug output, to
+    // see what a benchmark's round trips are.
+    static const bool trace = qEnvironmentVariableIsSet("STATION_SQL_TRACE");
+    if (trace)
+        qDebug().noquote() << "sql" << m_name << QString(sql).simplified().left(160);
     const int n = int(parsed.names.size());
     QVector<const char *> values(n);
     for (int i = 0; i < n; ++i)
