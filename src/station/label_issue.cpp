@@ -165,6 +165,17 @@ bool TF_ImpressaoEtiquetas::reabreProdutoConfirmacao()
 
 bool TF_ImpressaoEtiquetas::confirmaImpressao()
 {
+    // What the box reads once and its later steps use again lives as long as this confirmation.
+    struct FimDaCaixa {
+        TF_ImpressaoEtiquetas *w;
+        ~FimDaCaixa()
+        {
+            w->agoraCaixa = QDateTime();
+            w->loteDaCaixa.clear();
+        }
+    } fimDaCaixa{this};
+    agoraCaixa = QDateTime();
+    loteDaCaixa.clear();
     // 2.
     if (pnlParar->isVisible())
         SinalizaAtividade();
@@ -219,7 +230,8 @@ bool TF_ImpressaoEtiquetas::confirmaImpressao()
             validou = false;
             Abort();
         }
-        const JanelaImpressao janela = janelaDataImpressao(AdrockDateTimeEdit1->date(), DataHoraServidor().date(), dias);
+        agoraCaixa = DataHoraServidor();
+        const JanelaImpressao janela = janelaDataImpressao(AdrockDateTimeEdit1->date(), agoraCaixa.date(), dias);
         if (!janela.permitida) {
             askOkCancel(mensagemDataImpressao(janela, dias));
             AdrockDateTimeEdit1->setFocus();
@@ -512,6 +524,8 @@ QString TF_ImpressaoEtiquetas::ImprimeEtiqueta(int quantidade)
     Q_ParametroLote.setParam(QStringLiteral("codigo_empresa"), empresa);
     Q_ParametroLote.setParam(QStringLiteral("numero_lote"), e.numeroLote);
     Q_ParametroLote.open();
+    if (agoraCaixa.isValid())
+        loteDaCaixa = {empresa, e.numeroLote};
     validaPesoMinimoMaximo = inteiro(campo(Q_ParametroLote, QStringLiteral("VALIDA_PESO"))) == 1;
     e.validaPeso = validaPesoMinimoMaximo;
     e.validaQtdePeca = inteiro(campo(Q_ParametroLote, QStringLiteral("VALIDA_QTDE_PECA"))) == 1;

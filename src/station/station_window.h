@@ -165,6 +165,13 @@ public:
     db::Query Q_OrdemProducao;
     db::Query Q_DetalhesProduto;
     db::Query Q_ParametroLote;
+    // The box under confirmation: the server's clock it read and the lot (company, number)
+    // it opened in Q_ParametroLote, used again by the later steps of the same box; empty
+    // outside a confirmation.
+    QDateTime agoraCaixa;
+    QVariantList loteDaCaixa;
+    // The server's clock: the box's while one is confirmed, else read now.
+    QDateTime agoraServidor();
 
     // Fields of this concern.
     ParametrosProducao parametros;
