@@ -438,6 +438,51 @@ LiveJobs &liveJobs()
 
 } // namespace
 
+namespace {
+
+// The one thread that runs the jobs, in the order they were made, each one whole: it is
+// started with the first job and waits for the next one between jobs (the job's connection
+// stays open beside it), so a box pays for no thread start.
+class JobWorker {
+public:
+    static JobWorker &instance()
+    {
+        static auto *w = new JobWorker;   // lives until the process ends
+        return *w;
+    }
+    void post(std::function<void()> run)
+    {
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            m_queue.append(std::move(run));
+        }
+        m_more.notify_one();
+    }
+
+private:
+    JobWorker()
+    {
+        std::thread([this] { loop(); }).detach();
+    }
+    [[noreturn]] void loop()
+    {
+        for (;;) {
+            std::function<void()> run;
+            {
+                std::unique_lock<std::mutex> g(m_mutex);
+                m_more.wait(g, [this] { return !m_queue.isEmpty(); });
+                run = m_queue.takeFirst();
+            }
+            run();
+        }
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_more;
+    QList<std::function<void()>> m_queue;
+};
+
+} // namespace
+
 LabelJobHandle TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta &etiqueta, bool criarSuspenso)
 {
     (void)criarSuspenso;
@@ -452,7 +497,7 @@ LabelJobHandle TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta &etiqueta, bool c
         std::lock_guard<std::mutex> g(liveJobs().mutex);
         liveJobs().states.append(state);
     }
-    std::thread([job, identity, state]() {
+    JobWorker::instance().post([job, identity, state]() {
         {
             Private p;
             p.identity = identity;
@@ -469,7 +514,7 @@ LabelJobHandle TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta &etiqueta, bool c
         l.ended.notify_all();
         if (QCoreApplication *app = QCoreApplication::instance())
             QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);
-    }).detach();
+    });
     return handle;
 }
 
@@ -608,10 +653,11 @@ void TGeraEtiquetaTesteira::IniciaProcesso()
     if (etiqueta.qtdEtiquetas <= 0)
         etiqueta.qtdEtiquetas = 1;
     const int n = etiqueta.qtdEtiquetas;
-    ui([&status, n](LabelJobWindow &w) {
-        w.IniciaStatus(status);
-        w.IniciaBarraProgresso(n);
-    });
+    if (etiqueta.janela && etiqueta.janela->mostraProgresso())
+        ui([&status, n](LabelJobWindow &w) {
+            w.IniciaStatus(status);
+            w.IniciaBarraProgresso(n);
+        });
 }
 
 // One label; false when the run ends here.
@@ -1111,13 +1157,15 @@ void TGeraEtiquetaTesteira::GravaLoteEntrada()
         etiqueta.idLoteEntradaGerado = c.execPrepared(kInsereLoteEntrada, p).value(0, 0);
 
         if (e.janela) {
-            bool aberta = false;
-            QList<QVariant> ids;
-            ui([&](LabelJobWindow &w) {
-                aberta = w.etiquetaInternaAberta();
-                if (aberta)
-                    ids = w.idsEtiquetaInterna();
-            });
+            // The ids came with the request, or the window is asked for them.
+            bool aberta = e.idsEtiquetaInterna && !e.idsEtiquetaInterna->isEmpty();
+            QList<QVariant> ids = e.idsEtiquetaInterna.value_or(QList<QVariant>());
+            if (!e.idsEtiquetaInterna)
+                ui([&](LabelJobWindow &w) {
+                    aberta = w.etiquetaInternaAberta();
+                    if (aberta)
+                        ids = w.idsEtiquetaInterna();
+                });
             if (aberta) {
                 for (const QVariant &id : ids)
                     c.execPrepared(QStringLiteral("UPDATE /*PRG# 4902*/ VORDA_PCP.ETIQUETA_INTERNA SET ID_LOTE_ENTRADA = :id_lote_entrada "

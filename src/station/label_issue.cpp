@@ -603,6 +603,12 @@ QString TF_ImpressaoEtiquetas::ImprimeEtiqueta(int quantidade)
     labels::TEtiqueta etiqueta = montaEtiqueta(e);
     etiqueta.janela = std::make_shared<StationLabelJobWindow>(
         this, quantidade > 1 || multiplas_etiquetas ? F_ImpressaoEtiquetaQuantidade.data() : nullptr);
+    // The internal labels read for the box travel with the request: the job does not stop to
+    // ask the window for them.
+    QList<QVariant> internas;
+    for (const TEtiquetaInterna &interna : etiquetaInterna)
+        internas.append(interna.ID);
+    etiqueta.idsEtiquetaInterna = internas;
     v_gera_etiqueta = labels::TGeraEtiquetaTesteira::CriarEtq(etiqueta, false);
 
     // 19.
