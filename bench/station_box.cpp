@@ -13,6 +13,8 @@
 //                          own connection (db::Connection::roundTrips() of each, read before
 //                          and after the timed boxes; the station's count includes whatever its
 //                          timers ran meanwhile).
+//                          Argument: a round-trip time injected between the station and the server
+//                          (bench/latency_proxy.h), 0 (loopback), 1000 and 5000 microseconds.
 //   BM_LoginToStation      from the login window's creation (as the host's
 //                          Ex_F_ImpressaoEtiquetasLogin does) with line and password filled in,
 //                          OK, until the station window is shown; the station is closed between
@@ -22,6 +24,7 @@
 // runs (bench_database.h).
 
 #include "bench_database.h"
+#include "latency_proxy.h"
 #include "core/prompts.h"
 #include "db/connection.h"
 #include "labels/label_job.h"
@@ -328,8 +331,43 @@ void pressOnFocus(QWidget *w, Qt::Key key)
     QTest::keyClick(focus && focus->window() == w ? focus : w, key);
 }
 
+// The station's connection (and so the label job's, opened like it) through a latency proxy
+// of `roundTripUs` microseconds while it lives; 0: straight to the server's socket.
+class StationThroughProxy {
+public:
+    explicit StationThroughProxy(int roundTripUs)
+    {
+        if (roundTripUs <= 0)
+            return;
+        const testsupport::TestDatabase &db = env->plant->db;
+        m_proxy = std::make_unique<LatencyProxy>(testsupport::TestDatabase::host() + QStringLiteral("/.s.PGSQL.")
+                                                     + testsupport::TestDatabase::port(),
+                                                 std::chrono::microseconds(roundTripUs));
+        reopen(QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=%3 password=%4")
+                   .arg(m_proxy->port())
+                   .arg(db.name(), kRole, kPassword));
+    }
+    ~StationThroughProxy()
+    {
+        if (m_proxy)
+            reopen(env->plant->db.conninfoAs(kRole, kPassword));
+    }
+
+private:
+    static void reopen(const QString &conninfo)
+    {
+        labels::TGeraEtiquetaTesteira::liberaConexao();
+        env->plant->connection->openWith(conninfo);
+        env->plant->connection->exec(QStringLiteral("select pkg_vorda.set_empresa(1)"));
+    }
+    std::unique_ptr<LatencyProxy> m_proxy;
+};
+
+// Argument: the injected round-trip time in microseconds (0: loopback, no proxy).
 void BM_StableFrameToLabel(benchmark::State &state)
 {
+    StationThroughProxy network(int(state.range(0)));
+    state.counters["injected_rtt_ms"] = double(state.range(0)) / 1000;
     QString failure;
     std::vector<double> ms, toConfirm, toUiFree;
     quint64 stationTrips = 0, jobTrips = 0;
@@ -479,7 +517,8 @@ void BM_StableFrameToLabel(benchmark::State &state)
     state.counters["station_round_trips/box"] = timed ? double(stationTrips) / timed : 0;
     state.counters["job_round_trips/box"] = timed ? double(jobTrips) / timed : 0;
 }
-BENCHMARK(BM_StableFrameToLabel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_StableFrameToLabel)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_StableFrameToLabel)->Arg(1000)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 void BM_LoginToStation(benchmark::State &state)
 {
