@@ -48,6 +48,10 @@ QString HeldLookups::key(const QString &sql, const Params &params)
 QDateTime HeldLookups::check()
 {
     ++m_generation;
+    // Only what the box before used is checked (a product or order left behind is read
+    // again when it comes back): the statement stays as small as one box's look-ups.
+    for (auto it = m_held.begin(); it != m_held.end();)
+        it = it->used + 1 < m_generation ? m_held.erase(it) : std::next(it);
     QString sql = QStringLiteral("SELECT /*PRG# 4902*/ LOCALTIMESTAMP(0) AS agora");
     Params params;
     QVector<QString> keys;
@@ -75,8 +79,10 @@ Result HeldLookups::lookup(const QString &sql, const QString &fingerprint, const
 {
     const QString k = key(sql, params);
     const auto held = m_held.constFind(k);
-    if (m_inBox && held != m_held.constEnd() && held->confirmed == m_generation)
+    if (m_inBox && held != m_held.constEnd() && held->confirmed == m_generation) {
+        m_held[k].used = m_generation;
         return held->result;
+    }
     // The look-up and its fingerprint from one snapshot: a row changed right after this read
     // shows at the next check.
     const Result r = Connection::named(m_connection).execPrepared(
@@ -98,6 +104,7 @@ Result HeldLookups::lookup(const QString &sql, const QString &fingerprint, const
     h.value = r.rowCount() > 0 ? r.value(0, 0) : QVariant();
     h.result = result;
     h.confirmed = m_generation;
+    h.used = m_generation;
     m_held.insert(k, h);
     return result;
 }

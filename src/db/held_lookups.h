@@ -14,7 +14,9 @@
 // It needs no trigger on the plant's tables. Write CAST(...) rather than "::" in it.
 //
 // Only the look-ups a box makes after check() are served from what is held, and only those
-// confirmed by that check (or read since); one object per connection and thread.
+// confirmed by that check (or read since); a look-up the box before did not use is forgotten
+// (the check statement stays as small as one box's look-ups). One object per connection and
+// thread.
 
 #include "db/connection.h"
 #include "db/result.h"
@@ -49,6 +51,7 @@ private:
         QVariant value;      // the fingerprint when read
         Result result;
         quint64 confirmed = 0;   // the check() generation that last confirmed it
+        quint64 used = 0;        // the generation that last used it
     };
     static QString key(const QString &sql, const Params &params);
 

@@ -442,7 +442,9 @@ namespace {
 
 // The one thread that runs the jobs, in the order they were made, each one whole: it is
 // started with the first job and waits for the next one between jobs (the job's connection
-// stays open beside it), so a box pays for no thread start.
+// stays open beside it), so a box pays for no thread start. The library's release ends it
+// (stop()), so that no code of the library runs once the host has unloaded it; a later job
+// starts it again.
 class JobWorker {
 public:
     static JobWorker &instance()
@@ -454,23 +456,42 @@ public:
     {
         {
             std::lock_guard<std::mutex> g(m_mutex);
+            if (!m_thread.joinable()) {
+                m_stopping = false;
+                m_thread = std::thread([this] { loop(); });
+            }
             m_queue.append(std::move(run));
         }
         m_more.notify_one();
     }
+    // Ends the thread once the jobs posted so far have run.
+    void stop()
+    {
+        std::thread worker;
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            m_stopping = true;
+            worker = std::move(m_thread);
+        }
+        m_more.notify_all();
+        if (worker.joinable()) {
+            if (worker.get_id() == std::this_thread::get_id())
+                worker.detach();
+            else
+                worker.join();
+        }
+    }
 
 private:
-    JobWorker()
-    {
-        std::thread([this] { loop(); }).detach();
-    }
-    [[noreturn]] void loop()
+    void loop()
     {
         for (;;) {
             std::function<void()> run;
             {
                 std::unique_lock<std::mutex> g(m_mutex);
-                m_more.wait(g, [this] { return !m_queue.isEmpty(); });
+                m_more.wait(g, [this] { return m_stopping || !m_queue.isEmpty(); });
+                if (m_queue.isEmpty())
+                    return;
                 run = m_queue.takeFirst();
             }
             run();
@@ -479,6 +500,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_more;
     QList<std::function<void()>> m_queue;
+    std::thread m_thread;
+    bool m_stopping = false;
 };
 
 } // namespace
@@ -533,16 +556,18 @@ void TGeraEtiquetaTesteira::encerraJobs()
         {
             std::unique_lock<std::mutex> g(l.mutex);
             if (l.states.isEmpty())
-                return;
+                break;
             if (!serve) {
                 l.ended.wait(g, [&l] { return l.states.isEmpty(); });
-                return;
+                break;
             }
         }
         // The running job may need the UI thread for its steps and messages; the wake-up each
         // job posts when it ends ends the wait for more events.
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
     }
+    // Every job has ended: the worker thread ends too.
+    JobWorker::instance().stop();
 }
 
 TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta &e, std::shared_ptr<LabelJobHandle::State> state)

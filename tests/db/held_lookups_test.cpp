@@ -43,6 +43,7 @@ private slots:
         QCOMPARE(read(h, 1), QStringLiteral("CORTE"));
         h.endBox();
         h.check();   // the first check of a held look-up prepares its statement
+        QCOMPARE(read(h, 1), QStringLiteral("CORTE"));
         h.endBox();
         for (int box = 0; box < 3; ++box) {
             const quint64 before = m_c->roundTrips();
@@ -77,6 +78,22 @@ private slots:
         h.check();
         QCOMPARE(read(h, id), after);
         QVERIFY(read(h, id) != first);
+        h.endBox();
+    }
+
+    void onlyWhatTheBoxBeforeUsedIsChecked()
+    {
+        db::HeldLookups h(QStringLiteral("held_test"));
+        h.check();
+        read(h, 1);
+        h.endBox();
+        h.check();   // a box that does not look it up
+        QCOMPARE(h.heldCount(), 1);
+        h.endBox();
+        h.check();
+        QCOMPARE(h.heldCount(), 0);
+        m_db->exec("UPDATE vorda_pcp.processo SET descricao_processo = 'REFILE' WHERE id_processo = 1");
+        QCOMPARE(read(h, 1), QStringLiteral("REFILE"));
         h.endBox();
     }
 
