@@ -1,7 +1,8 @@
 // One label job from its start to the label bytes at a file port: checks, box number, box
 // row, shelf slot and a record-and-field layout, on the job's own connection, without the
-// confirmation pause (and once more refreshing a station window through the UI thread). Reports the median and 99th percentile of a job of one box and the
-// database round trips per box.
+// confirmation pause (and once more refreshing a station window through the UI thread).
+// Reports the median and 99th percentile of a job of one box and the database round trips
+// per box, against a durable server (bench_database.h).
 //
 // Needs the test cluster: started here when it is not running (bench_database.h).
 
@@ -127,20 +128,27 @@ void BM_LabelJobOneBox(benchmark::State &state)
 }
 BENCHMARK(BM_LabelJobOneBox)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
-// A job of ten boxes, per box.
+// A job of ten boxes, per box. boxes/s is over the wall-clock time of the jobs (the job's
+// thread and the server work while the benchmark's thread only waits).
 void BM_LabelJobTenBoxes(benchmark::State &state)
 {
     setConfirmacaoMs(0);
     TEtiqueta e = request(env->dir.filePath("printer.out"));
     e.qtdEtiquetas = 10;
     const quint64 before = TGeraEtiquetaTesteira::roundTrips();
-    for (auto _ : state)
+    double wall = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
         TGeraEtiquetaTesteira::CriarEtq(e).Aguardar();
+        const std::chrono::duration<double> d = std::chrono::steady_clock::now() - t0;
+        state.SetIterationTime(d.count());
+        wall += d.count();
+    }
     const quint64 after = TGeraEtiquetaTesteira::roundTrips();
     state.counters["round_trips/box"] = double(after - before) / double(state.iterations() * 10);
-    state.counters["boxes/s"] = benchmark::Counter(double(state.iterations() * 10), benchmark::Counter::kIsRate);
+    state.counters["boxes/s"] = wall > 0 ? double(state.iterations() * 10) / wall : 0;
 }
-BENCHMARK(BM_LabelJobTenBoxes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LabelJobTenBoxes)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

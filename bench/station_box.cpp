@@ -6,20 +6,25 @@
 //                          sends a zero frame (box taken off), a stable weight frame and the same
 //                          frame again (the generic model confirms a weight read twice). Timed
 //                          from writing the confirming frame until the box's label bytes are in
-//                          the printer's file port. Reports median and 99th percentile, the
+//                          the printer's file port, as a watcher thread of its own sees them (the
+//                          UI thread may still be busy then). Reports median and 99th percentile, the
 //                          time to the automatic confirmation, and the database round trips per
 //                          box on the station's connection ("Data_Base") and on the label job's
 //                          own connection (db::Connection::roundTrips() of each, read before
 //                          and after the timed boxes; the station's count includes whatever its
 //                          timers ran meanwhile).
+//                          Argument: a round-trip time injected between the station and the server
+//                          (bench/latency_proxy.h), 0 (loopback), 1000 and 5000 microseconds.
 //   BM_LoginToStation      from the login window's creation (as the host's
 //                          Ex_F_ImpressaoEtiquetasLogin does) with line and password filled in,
 //                          OK, until the station window is shown; the station is closed between
 //                          iterations. Reports median and p99 of the whole and of OK alone.
 //
-// Needs the test cluster: started here when it is not running (bench_database.h).
+// Needs the test cluster: started here when it is not running, and durable while the benchmark
+// runs (bench_database.h).
 
 #include "bench_database.h"
+#include "latency_proxy.h"
 #include "core/prompts.h"
 #include "db/connection.h"
 #include "labels/label_job.h"
@@ -44,11 +49,18 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace station;
 
@@ -88,11 +100,6 @@ double percentile(std::vector<double> v, double p)
         return 0;
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
-}
-
-double msSince(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
 // Runs the event loop until `done` holds (checked on every wake-up and at least every
@@ -159,10 +166,79 @@ private:
     bool m_ran = false;
 };
 
+// Sees a new label at the printer's file port from a thread of its own: armed with the port's
+// bytes before the box, it notes the moment the file holds other bytes ending in a line end
+// (inotify wakes it on every write and close of the file).
+class LabelWatcher {
+public:
+    using Clock = std::chrono::steady_clock;
+    explicit LabelWatcher(const QString &path) : m_path(path)
+    {
+        m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_fd < 0 || ::inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_MODIFY | IN_CLOSE_WRITE) < 0)
+            qFatal("cannot watch the printer port %s", qPrintable(path));
+        m_thread = std::thread([this] { loop(); });
+    }
+    ~LabelWatcher()
+    {
+        m_stop.store(true);
+        m_thread.join();
+        ::close(m_fd);
+    }
+    void arm(const QByteArray &previous)
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_previous = previous;
+        m_seen = false;
+        m_armed = true;
+    }
+    // Whether the label was seen since arm(), and when.
+    bool seen(Clock::time_point *at) const
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        if (m_seen && at)
+            *at = m_at;
+        return m_seen;
+    }
+
+private:
+    void loop()
+    {
+        char buffer[4096];
+        while (!m_stop.load()) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0)
+                continue;
+            const Clock::time_point at = Clock::now();
+            while (::read(m_fd, buffer, sizeof buffer) > 0) {
+            }
+            QFile f(m_path);
+            const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            std::lock_guard<std::mutex> g(m_mutex);
+            if (m_armed && !m_seen && bytes != m_previous && bytes.endsWith("\r\n")) {
+                m_seen = true;
+                m_at = at;
+                m_armed = false;
+            }
+        }
+    }
+
+    QString m_path;
+    int m_fd = -1;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    mutable std::mutex m_mutex;
+    QByteArray m_previous;
+    bool m_armed = false;
+    bool m_seen = false;
+    Clock::time_point m_at;
+};
+
 struct Environment {
     QTemporaryDir dir;
     bool startedCluster = false;
     std::unique_ptr<testsupport::Plant> plant;
+    std::unique_ptr<DurableServer> durable;
     std::unique_ptr<testsupport::ScriptedPrompts> prompts;
     QTcpServer scale;
 
@@ -179,8 +255,10 @@ struct Environment {
             plant = std::make_unique<testsupport::Plant>(kRole, kPassword);
         }
         try {
+            durable = std::make_unique<DurableServer>();
             prepare();
         } catch (...) {
+            durable.reset();
             plant.reset();
             if (startedCluster)
                 BenchDatabase::cluster(QStringLiteral("stop"));
@@ -211,6 +289,7 @@ struct Environment {
         labels::setConfirmacaoMs(-1);
         labels::TGeraEtiquetaTesteira::liberaConexao();
         prompts.reset();
+        durable.reset();
         plant.reset();
         if (startedCluster)
             BenchDatabase::cluster(QStringLiteral("stop"));
@@ -252,8 +331,43 @@ void pressOnFocus(QWidget *w, Qt::Key key)
     QTest::keyClick(focus && focus->window() == w ? focus : w, key);
 }
 
+// The station's connection (and so the label job's, opened like it) through a latency proxy
+// of `roundTripUs` microseconds while it lives; 0: straight to the server's socket.
+class StationThroughProxy {
+public:
+    explicit StationThroughProxy(int roundTripUs)
+    {
+        if (roundTripUs <= 0)
+            return;
+        const testsupport::TestDatabase &db = env->plant->db;
+        m_proxy = std::make_unique<LatencyProxy>(testsupport::TestDatabase::host() + QStringLiteral("/.s.PGSQL.")
+                                                     + testsupport::TestDatabase::port(),
+                                                 std::chrono::microseconds(roundTripUs));
+        reopen(QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=%3 password=%4")
+                   .arg(m_proxy->port())
+                   .arg(db.name(), kRole, kPassword));
+    }
+    ~StationThroughProxy()
+    {
+        if (m_proxy)
+            reopen(env->plant->db.conninfoAs(kRole, kPassword));
+    }
+
+private:
+    static void reopen(const QString &conninfo)
+    {
+        labels::TGeraEtiquetaTesteira::liberaConexao();
+        env->plant->connection->openWith(conninfo);
+        env->plant->connection->exec(QStringLiteral("select pkg_vorda.set_empresa(1)"));
+    }
+    std::unique_ptr<LatencyProxy> m_proxy;
+};
+
+// Argument: the injected round-trip time in microseconds (0: loopback, no proxy).
 void BM_StableFrameToLabel(benchmark::State &state)
 {
+    StationThroughProxy network(int(state.range(0)));
+    state.counters["injected_rtt_ms"] = double(state.range(0)) / 1000;
     QString failure;
     std::vector<double> ms, toConfirm, toUiFree;
     quint64 stationTrips = 0, jobTrips = 0;
@@ -289,7 +403,14 @@ void BM_StableFrameToLabel(benchmark::State &state)
             return;
         }
         db::Connection *station = db::Connection::find(QStringLiteral("Data_Base"));
-        QFileSystemWatcher watcher{QStringList{env->port()}};
+        LabelWatcher watcher(env->port());
+        // The station's session commits durably too.
+        const QString commit =
+            station->exec(QStringLiteral("SELECT current_setting('synchronous_commit')")).value(0, 0).toString();
+        if (commit != QLatin1String("on")) {
+            failure = QStringLiteral("the station's session commits with synchronous_commit ") + commit;
+            return;
+        }
         // The automatic confirmation starts, and the window is free again (its handler of the
         // frame has returned: a zero timer queued at the start runs then).
         std::chrono::steady_clock::time_point t0, confirmedAt, uiFreeAt;
@@ -315,11 +436,13 @@ void BM_StableFrameToLabel(benchmark::State &state)
             const QByteArray previous = readPort();
             const quint64 s0 = station->roundTrips(), j0 = labels::TGeraEtiquetaTesteira::roundTrips();
             confirmedAt = uiFreeAt = {};
+            watcher.arm(previous);
             t0 = std::chrono::steady_clock::now();
             scale->write(frame("010000"));
             scale->flush();
-            const bool printed = waitFor([&] { return readPort() != previous; }, 1, kWaitMs, &watcher);
-            const double d = msSince(t0);
+            LabelWatcher::Clock::time_point labelAt;
+            const bool printed = waitFor([&] { return watcher.seen(&labelAt); }, 1, kWaitMs);
+            const double d = std::chrono::duration<double, std::milli>(labelAt - t0).count();
             if (!printed) {
                 failure = QStringLiteral("no label (confirmed %1, job %2, boxes %3, lamp %4, shown %5): ")
                               .arg(confirmedAt != std::chrono::steady_clock::time_point{})
@@ -394,7 +517,8 @@ void BM_StableFrameToLabel(benchmark::State &state)
     state.counters["station_round_trips/box"] = timed ? double(stationTrips) / timed : 0;
     state.counters["job_round_trips/box"] = timed ? double(jobTrips) / timed : 0;
 }
-BENCHMARK(BM_StableFrameToLabel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_StableFrameToLabel)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_StableFrameToLabel)->Arg(1000)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 void BM_LoginToStation(benchmark::State &state)
 {

@@ -7,10 +7,12 @@
 #include "db/sql_params.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QDeadlineTimer>
 #include <QLocale>
 #include <QMutex>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimeZone>
 #include <cerrno>
@@ -576,6 +578,7 @@ void Connection::setParam(const QString &name, const QString &value)
 
 void Connection::resetSessionState()
 {
+    forgetSessionValues();
     m_prepared.clear();
     m_transactionDepth = 0;
     m_transactionLost = false;
@@ -734,14 +737,39 @@ void Connection::closeQueries()
 
 // --- the session's role and company -------------------------------------------------------------
 
+QVariant Connection::sessionValue(const QString &key, const std::function<QVariant()> &read)
+{
+    {
+        UseCheck use(*this);
+        checkUsable();   // notices a new server session (no round trip)
+        const auto kept = m_sessionValues.constFind(key);
+        if (kept != m_sessionValues.constEnd())
+            return kept.value();
+    }
+    const quint64 generation = m_sessionGeneration;
+    const QVariant value = read();
+    // Kept only when the session did not change meanwhile.
+    if (generation == m_sessionGeneration)
+        m_sessionValues.insert(key, value);
+    return value;
+}
+
+void Connection::forgetSessionValues()
+{
+    m_sessionValues.clear();
+    ++m_sessionGeneration;
+}
+
 void Connection::setRole(const QString &role)
 {
+    forgetSessionValues();
     exec(QStringLiteral("SELECT set_config('role', :role, false)"), {{QStringLiteral("role"), role}});
     m_role = role;
 }
 
 void Connection::setCompany(double company)
 {
+    forgetSessionValues();
     exec(QStringLiteral("SELECT pkg_vorda.set_empresa(:empresa)"), {{QStringLiteral("empresa"), company}});
     m_company = company;
 }
@@ -807,6 +835,7 @@ void Connection::checkUsable()
             throw DbError(lost + QLatin1Char('.'), QStringLiteral("08006"), QString(),
                           serverTextLine(QString::fromUtf8(PQerrorMessage(m_conn))));
         m_prepared.clear();
+        forgetSessionValues();
         m_sessionRestored = false;
         PQreset(m_conn);
         m_roundTrips.fetch_add(1, std::memory_order_relaxed);
@@ -820,6 +849,7 @@ void Connection::checkUsable()
         // The host reconnected its handle: a new server session without our statements.
         markTransactionLost(lost + QLatin1Char('.'));
         m_prepared.clear();
+        forgetSessionValues();
         m_backendPid = PQbackendPID(m_conn);
     }
     if (!m_sessionRestored)
@@ -860,6 +890,16 @@ void Connection::raise(const QString &fallback, void *pgresult)
 }
 
 namespace {
+
+// A statement that may change the session's role, user or company (the kept session values).
+bool changesSession(const QString &sql)
+{
+    static const QRegularExpression re(
+        QStringLiteral("set_empresa|set_config\\s*\\(\\s*'role'|\\b(set|reset)\\s+(role|session)\\b|\\breset\\s+all\\b"
+                       "|\\bdiscard\\s+all\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return sql.contains(re);
+}
 
 // Waits until the socket can be read or the deadline passes; false on time out.
 bool waitReadable(int socket, const QDeadlineTimer &deadline)
@@ -994,6 +1034,13 @@ Result Connection::run(const QString &sql, const Params &params, bool prepared)
     const ParsedSql parsed = parseNamedParams(sql);
     const Bound b = bind(parsed.names, params);
     checkUsable();
+    // STATION_SQL_TRACE=1: each statement's text (never its values) on the debug output, to
+    // see what a benchmark's round trips are.
+    if (changesSession(parsed.text))
+        forgetSessionValues();
+    static const bool trace = qEnvironmentVariableIsSet("STATION_SQL_TRACE");
+    if (trace)
+        qDebug().noquote() << "sql" << m_name << QString(sql).simplified().left(160);
     const int n = int(parsed.names.size());
     QVector<const char *> values(n);
     for (int i = 0; i < n; ++i)
@@ -1190,12 +1237,16 @@ SessionIdentity Connection::identity()
     PQconninfoFree(opts);
     id.conninfo = parts.join(QLatin1Char(' '));
     id.statementTimeoutMs = m_statementTimeoutMs;
-    const Result r = exec(QStringLiteral(
-        "SELECT CASE WHEN current_user <> session_user THEN current_user::text END AS role, "
-        "pkg_vorda.get_empresa() AS empresa"));
-    if (r.rowCount() > 0) {
-        id.role = r.value(0, 0).toString();
-        id.company = r.value(0, 1);
+    const QVariantList kept = sessionValue(QStringLiteral("identity"), [this] {
+                                  const Result r = exec(QStringLiteral(
+                                      "SELECT CASE WHEN current_user <> session_user THEN current_user::text END AS role, "
+                                      "pkg_vorda.get_empresa() AS empresa"));
+                                  return r.rowCount() > 0 ? QVariant(QVariantList{r.value(0, 0), r.value(0, 1)})
+                                                          : QVariant(QVariantList{});
+                              }).toList();
+    if (kept.size() == 2) {
+        id.role = kept.at(0).toString();
+        id.company = kept.at(1);
     }
     return id;
 }

@@ -137,8 +137,17 @@ public:
     // logins); for tests and benchmarks.
     quint64 roundTrips() const { return m_roundTrips.load(std::memory_order_relaxed); }
 
-    // The identity a background job needs to open its own connection.
+    // The identity a background job needs to open its own connection (its role and company
+    // read once per server session, see sessionValue).
     SessionIdentity identity();
+
+    // A value of the server session that changes only with it (the session user, role and
+    // company, the user's rights): read by `read` the first time and kept until the server
+    // session changes (a new backend, a lost connection, another handle), the role or company
+    // is set, or a statement that may change them runs (set_empresa, set_config('role', ...),
+    // SET ROLE, SET SESSION AUTHORIZATION, RESET ...).
+    QVariant sessionValue(const QString &key, const std::function<QVariant()> &read);
+    void forgetSessionValues();
     // Opens a new connection named `name` that acts as `identity` (its own handle).
     static std::unique_ptr<Connection> openLike(const QString &name, const SessionIdentity &identity);
 
@@ -185,6 +194,8 @@ private:
     std::atomic<quint64> m_roundTrips{0};
     std::atomic<void *> m_user{nullptr};   // thread using the connection (debug check)
     QHash<QString, QString> m_prepared;   // converted SQL + types -> statement name
+    QHash<QString, QVariant> m_sessionValues;
+    quint64 m_sessionGeneration = 0;   // counts forgetSessionValues()
     QVector<Query *> m_queries;
 };
 

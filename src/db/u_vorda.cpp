@@ -39,14 +39,23 @@ QDateTime DataHoraServidor(const QString &connection)
     return run(connection, QStringLiteral("SELECT LOCALTIMESTAMP(0) \"Data\" FROM DUAL")).value(0, 0).toDateTime();
 }
 
+// Both are read once per server session (db::Connection::sessionValue).
 QString UsuarioAtual(const QString &connection)
 {
-    return run(connection, QStringLiteral("select upper(session_user) \"USER\" from dual")).value(0, 0).toString();
+    return db::Connection::named(connection)
+        .sessionValue(QStringLiteral("usuario"), [&connection] {
+            return run(connection, QStringLiteral("select upper(session_user) \"USER\" from dual")).value(0, 0);
+        })
+        .toString();
 }
 
 int EmpresaAtual(const QString &connection)
 {
-    return run(connection, QStringLiteral("SELECT pkg_vorda.get_empresa() EMPRESA FROM DUAL")).value(0, 0).toInt();
+    return db::Connection::named(connection)
+        .sessionValue(QStringLiteral("empresa"), [&connection] {
+            return run(connection, QStringLiteral("SELECT pkg_vorda.get_empresa() EMPRESA FROM DUAL")).value(0, 0);
+        })
+        .toInt();
 }
 
 QString NomeEmpresa(double codigo, const QString &connection)

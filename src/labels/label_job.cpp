@@ -379,6 +379,74 @@ LiveJobs &liveJobs()
 
 } // namespace
 
+namespace {
+
+// The one thread that runs the jobs, in the order they were made, each one whole: it is
+// started with the first job and waits for the next one between jobs (the job's connection
+// stays open beside it), so a box pays for no thread start. The library's release ends it
+// (stop()), so that no code of the library runs once the host has unloaded it; a later job
+// starts it again.
+class JobWorker {
+public:
+    static JobWorker &instance()
+    {
+        static auto *w = new JobWorker;   // lives until the process ends
+        return *w;
+    }
+    void post(std::function<void()> run)
+    {
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            if (!m_thread.joinable()) {
+                m_stopping = false;
+                m_thread = std::thread([this] { loop(); });
+            }
+            m_queue.append(std::move(run));
+        }
+        m_more.notify_one();
+    }
+    // Ends the thread once the jobs posted so far have run.
+    void stop()
+    {
+        std::thread worker;
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            m_stopping = true;
+            worker = std::move(m_thread);
+        }
+        m_more.notify_all();
+        if (worker.joinable()) {
+            if (worker.get_id() == std::this_thread::get_id())
+                worker.detach();
+            else
+                worker.join();
+        }
+    }
+
+private:
+    void loop()
+    {
+        for (;;) {
+            std::function<void()> run;
+            {
+                std::unique_lock<std::mutex> g(m_mutex);
+                m_more.wait(g, [this] { return m_stopping || !m_queue.isEmpty(); });
+                if (m_queue.isEmpty())
+                    return;
+                run = m_queue.takeFirst();
+            }
+            run();
+        }
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_more;
+    QList<std::function<void()>> m_queue;
+    std::thread m_thread;
+    bool m_stopping = false;
+};
+
+} // namespace
+
 LabelJobHandle TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta &etiqueta, bool criarSuspenso)
 {
     (void)criarSuspenso;
@@ -393,7 +461,7 @@ LabelJobHandle TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta &etiqueta, bool c
         std::lock_guard<std::mutex> g(liveJobs().mutex);
         liveJobs().states.append(state);
     }
-    std::thread([job, identity, state]() {
+    JobWorker::instance().post([job, identity, state]() {
         {
             Private p;
             p.identity = identity;
@@ -410,7 +478,7 @@ LabelJobHandle TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta &etiqueta, bool c
         l.ended.notify_all();
         if (QCoreApplication *app = QCoreApplication::instance())
             QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);
-    }).detach();
+    });
     return handle;
 }
 
@@ -429,16 +497,18 @@ void TGeraEtiquetaTesteira::encerraJobs()
         {
             std::unique_lock<std::mutex> g(l.mutex);
             if (l.states.isEmpty())
-                return;
+                break;
             if (!serve) {
                 l.ended.wait(g, [&l] { return l.states.isEmpty(); });
-                return;
+                break;
             }
         }
         // The running job may need the UI thread for its steps and messages; the wake-up each
         // job posts when it ends ends the wait for more events.
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
     }
+    // Every job has ended: the worker thread ends too.
+    JobWorker::instance().stop();
 }
 
 TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta &e, std::shared_ptr<LabelJobHandle::State> state)
@@ -549,10 +619,11 @@ void TGeraEtiquetaTesteira::IniciaProcesso()
     if (etiqueta.qtdEtiquetas <= 0)
         etiqueta.qtdEtiquetas = 1;
     const int n = etiqueta.qtdEtiquetas;
-    ui([&status, n](LabelJobWindow &w) {
-        w.IniciaStatus(status);
-        w.IniciaBarraProgresso(n);
-    });
+    if (etiqueta.janela && etiqueta.janela->mostraProgresso())
+        ui([&status, n](LabelJobWindow &w) {
+            w.IniciaStatus(status);
+            w.IniciaBarraProgresso(n);
+        });
 }
 
 // One label; false when the run ends here.
@@ -1052,13 +1123,15 @@ void TGeraEtiquetaTesteira::GravaLoteEntrada()
         etiqueta.idLoteEntradaGerado = c.execPrepared(kInsereLoteEntrada, p).value(0, 0);
 
         if (e.janela) {
-            bool aberta = false;
-            QList<QVariant> ids;
-            ui([&](LabelJobWindow &w) {
-                aberta = w.etiquetaInternaAberta();
-                if (aberta)
-                    ids = w.idsEtiquetaInterna();
-            });
+            // The ids came with the request, or the window is asked for them.
+            bool aberta = e.idsEtiquetaInterna && !e.idsEtiquetaInterna->isEmpty();
+            QList<QVariant> ids = e.idsEtiquetaInterna.value_or(QList<QVariant>());
+            if (!e.idsEtiquetaInterna)
+                ui([&](LabelJobWindow &w) {
+                    aberta = w.etiquetaInternaAberta();
+                    if (aberta)
+                        ids = w.idsEtiquetaInterna();
+                });
             if (aberta) {
                 for (const QVariant &id : ids)
                     c.execPrepared(QStringLiteral("UPDATE /*PRG# 4902*/ VORDA_PCP.ETIQUETA_INTERNA SET ID_LOTE_ENTRADA = :id_lote_entrada "

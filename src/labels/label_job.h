@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace labels {
 
@@ -53,6 +54,10 @@ struct TRastreioOrigem {
 class LabelJobWindow {
 public:
     virtual ~LabelJobWindow() = default;
+    // Whether the window shows the job's status and progress (a multi-label request's
+    // quantity window). Asked from the job's thread: the answer is fixed when the window
+    // object is made. A job does not call into the UI thread to start a status it lacks.
+    virtual bool mostraProgresso() const { return true; }
     // The status bar becomes one simple panel with `texto`.
     virtual void IniciaStatus(const QString &texto) { (void)texto; }
     virtual void IniciaBarraProgresso(int qtdEtiquetas) { (void)qtdEtiquetas; }
@@ -170,6 +175,9 @@ struct TEtiqueta {
     bool etiquetaRetornoMateriaPrima = false;
     double pesoRetornoMateriaPrima = 0;
     double qtdeEtiquetaRetorno = 0;
+    // The internal labels read for the box (ids of VORDA_PCP.ETIQUETA_INTERNA), when the
+    // caller sends them with the request; unset: the job asks the window (Q_EtiquetaInterna).
+    std::optional<QList<QVariant>> idsEtiquetaInterna;
 
     // The values a layout prints.
     LabelValues valoresLayout() const;

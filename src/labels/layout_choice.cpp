@@ -2,6 +2,7 @@
 
 #include "core/prompts.h"
 #include "db/connection.h"
+#include "db/held_lookups.h"
 #include "labels/label_parameters.h"
 
 namespace labels {
@@ -57,21 +58,53 @@ const QString kLayoutSecundario = QStringLiteral(
     " WHERE i.id_tabela_pcp = :id_tabela_pcp AND p.codigo_produto = :codigo_produto"
     " ORDER BY i.id_item_tabela_pcp");
 
+// Fingerprints of the rows each look-up reads (see db/held_lookups.h).
+const QString kProdutoFingerprint = QStringLiteral(
+    "SELECT string_agg(CAST(xmin AS text), ',' ORDER BY sequencial_produto) FROM vorda_ven.produto "
+    " WHERE codigo_produto = :codigo_produto");
+const QString kProcessosFingerprint = QStringLiteral(
+    "SELECT string_agg(CAST(xmin AS text), ',' ORDER BY id_linha_producao_processo) "
+    "  FROM vorda_pcp.linha_producao_processo WHERE id_linha_producao = :id_linha_producao");
+// The order's items with their layouts, and the product.
+const QString kItensLayoutFingerprint = QStringLiteral(
+    "SELECT coalesce(string_agg(CAST(i.xmin AS text) || '/' || coalesce(CAST(l.xmin AS text), '-') || '/' "
+    "                  || coalesce(CAST(r.xmin AS text), '-') || '/' || coalesce(CAST(s.xmin AS text), '-'), ',' "
+    "                  ORDER BY i.id_item_tabela_pcp), '-') "
+    "       || '|' || coalesce((SELECT string_agg(CAST(xmin AS text), ',' ORDER BY sequencial_produto) "
+    "                            FROM vorda_ven.produto WHERE codigo_produto = :codigo_produto), '-') "
+    "  FROM vorda_pcp.item_tabela_pcp i "
+    "  LEFT JOIN vorda_ven.layout_exp l ON l.id_layout_exp = i.id_layout_exp "
+    "  LEFT JOIN vorda_ven.layout_exp r ON r.id_layout_exp = i.id_layout_exp_reprocesso "
+    "  LEFT JOIN vorda_ven.layout_exp s ON s.id_layout_exp = i.id_layout_exp_secundario "
+    " WHERE i.id_tabela_pcp = :id_tabela_pcp");
+
+// A look-up: held between boxes when the caller holds the box's look-ups.
+db::Result consulta(const QString &connection, db::HeldLookups *held, const QString &sql, const QString &fingerprint,
+                    const db::Params &params)
+{
+    if (held)
+        return held->lookup(sql, fingerprint, params);
+    return db::Connection::named(connection).execPrepared(sql, params);
+}
+
 } // namespace
 
-bool ImprimirEtiqueta(const QString &codigoProduto, const ProcessContext &processo, const QString &connection)
+bool ImprimirEtiqueta(const QString &codigoProduto, const ProcessContext &processo, const QString &connection,
+                      db::HeldLookups *held)
 {
-    db::Connection &c = db::Connection::named(connection);
-    const db::Result p = c.execPrepared(
+    const db::Result p = consulta(
+        connection, held,
         QStringLiteral("/*PRG# 4902*/ SELECT imprimir_etiqueta_producao FROM vorda_ven.produto WHERE codigo_produto = :codigo_produto"),
-        {{QStringLiteral("codigo_produto"), productCode(codigoProduto)}});
+        kProdutoFingerprint, {{QStringLiteral("codigo_produto"), productCode(codigoProduto)}});
     if (p.isEmpty() || isNull(p.value(0, 0)) || p.value(0, 0).toInt() != 1)
         return false;
     if (!processo.porProcesso)
         return true;
-    const db::Result lp = c.execPrepared(
+    const db::Result lp = consulta(
+        connection, held,
         QStringLiteral("/*PRG# 4902*/ SELECT imprimir_etiqueta FROM vorda_pcp.linha_producao_processo"
                        " WHERE id_linha_producao = :id_linha_producao AND id_processo = :id_processo"),
+        kProcessosFingerprint,
         {{QStringLiteral("id_linha_producao"), orderId(processo.idLinhaProducao)},
          {QStringLiteral("id_processo"), orderId(processo.idProcesso)}});
     if (lp.isEmpty())
@@ -80,10 +113,10 @@ bool ImprimirEtiqueta(const QString &codigoProduto, const ProcessContext &proces
 }
 
 double buscaLayoutImpressao(const QVariant &codigoProduto, const QVariant &idTabelaPcp, bool layoutReprocesso,
-                            const QString &connection)
+                            const QString &connection, db::HeldLookups *held)
 {
     db::Connection &c = db::Connection::named(connection);
-    const db::Result ordem = c.execPrepared(kLayoutOrdem, {
+    const db::Result ordem = consulta(connection, held, kLayoutOrdem, kItensLayoutFingerprint, {
         {QStringLiteral("layout_reprocesso"), layoutReprocesso ? QStringLiteral("S") : QStringLiteral("N")},
         {QStringLiteral("id_tabela_pcp"), orderId(idTabelaPcp)},
         {QStringLiteral("codigo_produto"), productCode(codigoProduto)}});
@@ -105,9 +138,10 @@ double buscaLayoutImpressao(const QVariant &codigoProduto, const QVariant &idTab
     return isNull(id) ? 0 : id.toDouble();
 }
 
-double buscaLayoutImpressaoSecundario(const QVariant &codigoProduto, const QVariant &idTabelaPcp, const QString &connection)
+double buscaLayoutImpressaoSecundario(const QVariant &codigoProduto, const QVariant &idTabelaPcp, const QString &connection,
+                                      db::HeldLookups *held)
 {
-    const db::Result r = db::Connection::named(connection).execPrepared(kLayoutSecundario, {
+    const db::Result r = consulta(connection, held, kLayoutSecundario, kItensLayoutFingerprint, {
         {QStringLiteral("id_tabela_pcp"), orderId(idTabelaPcp)},
         {QStringLiteral("codigo_produto"), productCode(codigoProduto)}});
     if (r.isEmpty() || isNull(r.value(0, 0)) || isNull(r.value(0, 1)) || r.value(0, 1).toInt() != 1)

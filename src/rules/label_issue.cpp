@@ -315,6 +315,10 @@ const QString DiasLimiteProducao = QStringLiteral(
     "SELECT /*PRG# 4902*/ COALESCE(DIAS_LIMITE_PRODUCAO, 0) AS DIAS_LIMITE_PRODUCAO "
     "  FROM VORDA_PCP.PARAMETROS WHERE CODIGO_EMPRESA = :codigo_empresa");
 
+const QString DiasLimiteProducaoFingerprint = QStringLiteral(
+    "SELECT string_agg(CAST(xmin AS text), ',' ORDER BY id_parametros) FROM VORDA_PCP.PARAMETROS "
+    " WHERE CODIGO_EMPRESA = :codigo_empresa");
+
 const QString SituacaoItem = QStringLiteral(
     "SELECT /*PRG# 4902*/ I.SITUACAO "
     "  FROM VORDA_PCP.ITEM_TABELA_PCP I "
@@ -331,6 +335,10 @@ const QString Q_Processo = QStringLiteral(
     "         WHERE X.ID_LINHA_PRODUCAO = LP.ID_LINHA_PRODUCAO AND X.AGRUPAR = LP.AGRUPAR) AS POSSUI_PROCESSO_IRMAO "
     "  FROM VORDA_PCP.LINHA_PRODUCAO_PROCESSO LP "
     " WHERE LP.ID_LINHA_PRODUCAO = :id_linha_producao AND LP.ID_PROCESSO = :id_processo");
+
+const QString Q_ProcessoFingerprint = QStringLiteral(
+    "SELECT string_agg(CAST(xmin AS text), ',' ORDER BY id_linha_producao_processo) "
+    "  FROM VORDA_PCP.LINHA_PRODUCAO_PROCESSO WHERE ID_LINHA_PRODUCAO = :id_linha_producao");
 
 const QString OrigemMateriaPrima = QStringLiteral(
     "SELECT /*PRG# 4902*/ OP.ID_RECEPCAO_PRODUTO, OP.ID_RECEPCAO_ITEM_RASTREADO "

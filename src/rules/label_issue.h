@@ -137,6 +137,8 @@ DatasEtiqueta datasEtiqueta(const EntradaDatas &e);
 namespace issue_sql {
 // DIAS_LIMITE_PRODUCAO (null as 0) of the company's parameters: :codigo_empresa.
 extern const QString DiasLimiteProducao;
+// Fingerprint of the rows it reads (db/held_lookups.h).
+extern const QString DiasLimiteProducaoFingerprint;
 // situacao of an order item (joined to its product): :id_item_tabela_pcp.
 extern const QString SituacaoItem;
 // The company's lot of a number, every column (the station's Q_ParametroLote when it has no
@@ -145,6 +147,8 @@ extern const QString Q_ParametroLote;
 // The line's row of the current process with POSSUI_PROCESSO_IRMAO, the number of the line's
 // process rows sharing its AGRUPAR (Q_Processo): :id_linha_producao, :id_processo.
 extern const QString Q_Processo;
+// Fingerprint of the rows it reads: the line's processes.
+extern const QString Q_ProcessoFingerprint;
 // Reception and traced item of the order's production orders that have a reception:
 // :id_tabela_pcp.
 extern const QString OrigemMateriaPrima;

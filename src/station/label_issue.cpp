@@ -165,6 +165,18 @@ bool TF_ImpressaoEtiquetas::reabreProdutoConfirmacao()
 
 bool TF_ImpressaoEtiquetas::confirmaImpressao()
 {
+    // What the box reads once and its later steps use again lives as long as this confirmation.
+    struct FimDaCaixa {
+        TF_ImpressaoEtiquetas *w;
+        ~FimDaCaixa()
+        {
+            w->agoraCaixa = QDateTime();
+            w->loteDaCaixa.clear();
+            w->lookupsCaixa.endBox();
+        }
+    } fimDaCaixa{this};
+    agoraCaixa = QDateTime();
+    loteDaCaixa.clear();
     // 2.
     if (pnlParar->isVisible())
         SinalizaAtividade();
@@ -207,11 +219,11 @@ bool TF_ImpressaoEtiquetas::confirmaImpressao()
     VerificaPrateleira();
     // 3.7 Print date window.
     {
-        db::Query q;
-        q.setSql(issue_sql::DiasLimiteProducao);
-        q.setParam(QStringLiteral("codigo_empresa"), empresaLinha());
-        q.open();
-        const int dias = q.isEmpty() ? 0 : inteiro(q.field(QStringLiteral("DIAS_LIMITE_PRODUCAO")));
+        // The box's clock checks what the station holds from the boxes before (one statement).
+        agoraCaixa = lookupsCaixa.check();
+        const db::Result r = lookupsCaixa.lookup(issue_sql::DiasLimiteProducao, issue_sql::DiasLimiteProducaoFingerprint,
+                                                 {{QStringLiteral("codigo_empresa"), empresaLinha()}});
+        const int dias = r.isEmpty() ? 0 : inteiro(r.value(0, QStringLiteral("DIAS_LIMITE_PRODUCAO")));
         if (dias == 0) {
             askOkCancel(msg::DiasLimiteNaoParametrizado);
             if (AdrockDateTimeEdit1->isEnabled())
@@ -219,7 +231,7 @@ bool TF_ImpressaoEtiquetas::confirmaImpressao()
             validou = false;
             Abort();
         }
-        const JanelaImpressao janela = janelaDataImpressao(AdrockDateTimeEdit1->date(), DataHoraServidor().date(), dias);
+        const JanelaImpressao janela = janelaDataImpressao(AdrockDateTimeEdit1->date(), agoraCaixa.date(), dias);
         if (!janela.permitida) {
             askOkCancel(mensagemDataImpressao(janela, dias));
             AdrockDateTimeEdit1->setFocus();
@@ -458,7 +470,7 @@ QString TF_ImpressaoEtiquetas::ImprimeEtiqueta(int quantidade)
     processo.porProcesso = pnlProcesso->isVisible();
     processo.idLinhaProducao = linha(QStringLiteral("ID_LINHA_PRODUCAO"));
     processo.idProcesso = processoAtual();
-    e.imprimeTesteira = labels::ImprimirEtiqueta(e.codigoProduto.trimmed(), processo);
+    e.imprimeTesteira = labels::ImprimirEtiqueta(e.codigoProduto.trimmed(), processo, kDataBase, &lookupsCaixa);
     e.pesoPadraoReal = vPesoPadraoReal;
     // 3. Weights.
     e.pesos.pesoGravar = Peso_Gravar;
@@ -502,8 +514,10 @@ QString TF_ImpressaoEtiquetas::ImprimeEtiqueta(int quantidade)
     e.idioma = idioma;
     const bool layoutReprocesso = parametros.informarLayoutReprocesso == 1 && Operacao == QLatin1String("RP");
     const QVariant ordem = campo(d, QStringLiteral("ID_TABELA_PCP"));
-    e.idLayoutImpressao = labels::buscaLayoutImpressao(e.codigoProduto.trimmed(), ordem, layoutReprocesso);
-    e.idLayoutImpressaoSecundaria = labels::buscaLayoutImpressaoSecundario(e.codigoProduto.trimmed(), ordem);
+    e.idLayoutImpressao = labels::buscaLayoutImpressao(e.codigoProduto.trimmed(), ordem, layoutReprocesso, kDataBase,
+                                                       &lookupsCaixa);
+    e.idLayoutImpressaoSecundaria =
+        labels::buscaLayoutImpressaoSecundario(e.codigoProduto.trimmed(), ordem, kDataBase, &lookupsCaixa);
     e.portaImpressora = m_login ? m_login->portaImpressora() : QString();
     // 8. Lot and limits.
     if (Q_ParametroLote.sqlText().trimmed().isEmpty())
@@ -512,6 +526,8 @@ QString TF_ImpressaoEtiquetas::ImprimeEtiqueta(int quantidade)
     Q_ParametroLote.setParam(QStringLiteral("codigo_empresa"), empresa);
     Q_ParametroLote.setParam(QStringLiteral("numero_lote"), e.numeroLote);
     Q_ParametroLote.open();
+    if (agoraCaixa.isValid())
+        loteDaCaixa = {empresa, e.numeroLote};
     validaPesoMinimoMaximo = inteiro(campo(Q_ParametroLote, QStringLiteral("VALIDA_PESO"))) == 1;
     e.validaPeso = validaPesoMinimoMaximo;
     e.validaQtdePeca = inteiro(campo(Q_ParametroLote, QStringLiteral("VALIDA_QTDE_PECA"))) == 1;
@@ -549,15 +565,16 @@ QString TF_ImpressaoEtiquetas::ImprimeEtiqueta(int quantidade)
     }
     // 13. Process.
     if (pnlProcesso->isVisible()) {
-        db::Query q;
-        q.setSql(issue_sql::Q_Processo);
-        q.setParam(QStringLiteral("id_linha_producao"), linha(QStringLiteral("ID_LINHA_PRODUCAO")));
-        q.setParam(QStringLiteral("id_processo"), processoAtual());
-        q.open();
+        const db::Result q = lookupsCaixa.lookup(issue_sql::Q_Processo, issue_sql::Q_ProcessoFingerprint,
+                                                 {{QStringLiteral("id_linha_producao"), linha(QStringLiteral("ID_LINHA_PRODUCAO"))},
+                                                  {QStringLiteral("id_processo"), processoAtual()}});
+        const auto coluna = [&q](const QString &nome) {
+            return q.isEmpty() || q.columnIndex(nome) < 0 ? QVariant() : q.value(0, nome);
+        };
         e.porProcesso = true;
-        e.agruparProcesso = campo(q, QStringLiteral("AGRUPAR")).toString();
-        e.idProcesso = numero(campo(q, QStringLiteral("ID_PROCESSO")));
-        e.processosIrmaos = inteiro(campo(q, QStringLiteral("POSSUI_PROCESSO_IRMAO")));
+        e.agruparProcesso = coluna(QStringLiteral("AGRUPAR")).toString();
+        e.idProcesso = numero(coluna(QStringLiteral("ID_PROCESSO")));
+        e.processosIrmaos = inteiro(coluna(QStringLiteral("POSSUI_PROCESSO_IRMAO")));
         edtEtiqueta->clear();
     }
     // 15. Containers and rods (the container panel comes with product entry): the box records
@@ -589,6 +606,12 @@ QString TF_ImpressaoEtiquetas::ImprimeEtiqueta(int quantidade)
     labels::TEtiqueta etiqueta = montaEtiqueta(e);
     etiqueta.janela = std::make_shared<StationLabelJobWindow>(
         this, quantidade > 1 || multiplas_etiquetas ? F_ImpressaoEtiquetaQuantidade.data() : nullptr);
+    // The internal labels read for the box travel with the request: the job does not stop to
+    // ask the window for them.
+    QList<QVariant> internas;
+    for (const TEtiquetaInterna &interna : etiquetaInterna)
+        internas.append(interna.ID);
+    etiqueta.idsEtiquetaInterna = internas;
     v_gera_etiqueta = labels::TGeraEtiquetaTesteira::CriarEtq(etiqueta, false);
 
     // 19.

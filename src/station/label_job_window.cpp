@@ -12,7 +12,7 @@
 namespace station {
 
 StationLabelJobWindow::StationLabelJobWindow(TF_ImpressaoEtiquetas *station, TF_ImpressaoEtiquetaQuantidade *quantidade)
-    : m_station(station), m_quantidade(quantidade)
+    : m_station(station), m_quantidade(quantidade), m_mostraProgresso(quantidade != nullptr)
 {
     if (station)
         for (const TEtiquetaInterna &e : station->etiquetaInterna)

@@ -21,6 +21,7 @@ public:
     // `quantidade` is the quantity window of a multi-label request, or none.
     StationLabelJobWindow(TF_ImpressaoEtiquetas *station, TF_ImpressaoEtiquetaQuantidade *quantidade);
 
+    bool mostraProgresso() const override { return m_mostraProgresso; }
     void IniciaStatus(const QString &texto) override;
     void IniciaBarraProgresso(int qtdEtiquetas) override;
     void AvancaBarraProgresso() override;
@@ -43,6 +44,7 @@ private:
     QPointer<TF_ImpressaoEtiquetaQuantidade> m_quantidade;
     QList<QVariant> m_internas;
     bool m_internasAbertas = false;
+    bool m_mostraProgresso = false;
 };
 
 } // namespace station

@@ -91,10 +91,15 @@ void TF_ImpressaoEtiquetas::ValidaLote()
     if (numero.outcome == LotNumber::Nothing)
         return;
     if (numero.outcome == LotNumber::Number) {
-        Q_ParametroLote.close();
-        Q_ParametroLote.setParam(QStringLiteral("codigo_empresa"), empresaLinha());
-        Q_ParametroLote.setParam(QStringLiteral("numero_lote"), numero.numero);
-        Q_ParametroLote.open();
+        // The box being confirmed has just read this lot: it is not read twice.
+        const QVariantList lote{empresaLinha(), numero.numero};
+        if (!(Q_ParametroLote.isActive() && loteDaCaixa.size() == 2 && loteDaCaixa.at(0).toInt() == lote.at(0).toInt()
+              && loteDaCaixa.at(1).toDouble() == lote.at(1).toDouble())) {
+            Q_ParametroLote.close();
+            Q_ParametroLote.setParam(QStringLiteral("codigo_empresa"), lote.at(0));
+            Q_ParametroLote.setParam(QStringLiteral("numero_lote"), numero.numero);
+            Q_ParametroLote.open();
+        }
         if (!Q_ParametroLote.isEmpty()) {
             parametro_lote = Q_ParametroLote.field(QStringLiteral("id_parametro_lote"));
             valida_qtde_peca = Q_ParametroLote.field(QStringLiteral("valida_qtde_peca"));

@@ -261,7 +261,7 @@ QWidget *TF_ImpressaoEtiquetas::createLinePanels()
     cmbBalanca = make<QComboBox>("cmbBalanca", pnlSaidaProducao);
     cmbBalanca->setMinimumHeight(34);
     cmbBalanca->setMinimumWidth(150);
-    StatusBalanca = make<QLabel>("StatusBalanca", pnlSaidaProducao);
+    StatusBalanca = make<Lamp>("StatusBalanca", pnlSaidaProducao);
     StatusBalanca->setFixedSize(18, 18);
     StatusBalanca->setToolTip(QStringLiteral("Balança"));
     setLamp(StatusBalanca, false, QColor(0, 200, 0));
@@ -413,7 +413,7 @@ QWidget *TF_ImpressaoEtiquetas::createWeights()
     BitBtn3->setMinimumSize(120, 56);
     BitBtn3->setFocusPolicy(Qt::NoFocus);
     setPoints(BitBtn3, 13, true);
-    LedConfirma = make<QLabel>("LedConfirma", PnlPesos);
+    LedConfirma = make<Lamp>("LedConfirma", PnlPesos);
     LedConfirma->setFixedSize(18, 18);
     setLamp(LedConfirma, false, QColor(0, 200, 0));
     b_Liga = make<QToolButton>("b_Liga", PnlPesos);

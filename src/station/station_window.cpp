@@ -8,6 +8,7 @@
 #include "core/abort.h"
 #include "core/prompts.h"
 #include "core/text.h"
+#include "db/connection.h"
 #include "db/u_vorda.h"
 #include "dialogs/quantity_dialog.h"
 #include "dialogs/station_message_window.h"
@@ -126,11 +127,38 @@ int TF_ImpressaoEtiquetas::empresaLinha() const
     return m_login ? m_login->empresaLinha() : EmpresaAtual();
 }
 
+QDateTime TF_ImpressaoEtiquetas::agoraServidor()
+{
+    return agoraCaixa.isValid() ? agoraCaixa : DataHoraServidor();
+}
+
 QVariant TF_ImpressaoEtiquetas::direitoFuncionario(const QString &column) const
 {
-    db::Query q;
+    // The user's rights row, read once per server session (the confirmation of every box
+    // asks for some of them).
+    const QString usuario = UsuarioAtual().toUpper();
+    const QVariantMap direitos =
+        db::Connection::named(kDataBase)
+            .sessionValue(QStringLiteral("direitos:") + usuario, [&usuario] {
+                db::Query q;
+                q.setSql(sql::DireitosFuncionario);
+                q.setParam(QStringLiteral("usuario"), usuario);
+                q.open();
+                QVariantMap row;
+                if (!q.isEmpty())
+                    for (int c = 0; c < q.result().columnCount(); ++c)
+                        row.insert(q.result().columns().at(c).name.toUpper(), q.result().value(0, c));
+                return QVariant(row);
+            })
+            .toMap();
+    if (direitos.isEmpty())
+        return QVariant();
+    const auto v = direitos.constFind(column.toUpper());
+    if (v != direitos.constEnd())
+        return v.value();
+    db::Query q;   // a column the row does not have: the query reports it
     q.setSql(sql::DireitosFuncionario);
-    q.setParam(QStringLiteral("usuario"), UsuarioAtual().toUpper());
+    q.setParam(QStringLiteral("usuario"), usuario);
     q.open();
     return q.isEmpty() ? QVariant() : q.field(column);
 }
@@ -490,7 +518,7 @@ void TF_ImpressaoEtiquetas::AjustaDataImpressao()
         cbDataFixa->setChecked(true);
     } else if (DataProducaoDataAbate) {
         const QVariant abate = produtoCarregado() ? Q_DetalhesProduto.field(QStringLiteral("data_abate")) : QVariant();
-        AdrockDateTimeEdit1->setDate(abate.isNull() ? DataHoraServidor().date() : abate.toDate());
+        AdrockDateTimeEdit1->setDate(abate.isNull() ? agoraServidor().date() : abate.toDate());
     }
 }
 
@@ -528,7 +556,7 @@ void TF_ImpressaoEtiquetas::AtualizaDataProducao()
         produto.dataEtiqueta = Q_DetalhesProduto.field(QStringLiteral("data_etiqueta"));
         produto.dataAbate = Q_DetalhesProduto.field(QStringLiteral("data_abate"));
     }
-    const QDate dia = dataProducaoEmVigor(letra, diaProducao(DataHoraServidor(), parametros.horaInicioDia,
+    const QDate dia = dataProducaoEmVigor(letra, diaProducao(agoraServidor(), parametros.horaInicioDia,
                                                              parametros.horaTransacao), produto);
     data_producao = dia;
     // 4.

@@ -19,6 +19,7 @@
 // process lists and stays alive behind the station while it runs; the station reads it
 // only through LoginContext (rules/login_context.h).
 
+#include "db/held_lookups.h"
 #include "db/query.h"
 #include "labels/graphics_packages.h"
 #include "labels/label_job.h"
@@ -165,6 +166,15 @@ public:
     db::Query Q_OrdemProducao;
     db::Query Q_DetalhesProduto;
     db::Query Q_ParametroLote;
+    // The box under confirmation: the server's clock it read and the lot (company, number)
+    // it opened in Q_ParametroLote, used again by the later steps of the same box; empty
+    // outside a confirmation.
+    QDateTime agoraCaixa;
+    QVariantList loteDaCaixa;
+    // The box's look-ups held between boxes, checked with the box's clock (agoraCaixa).
+    db::HeldLookups lookupsCaixa{QStringLiteral("Data_Base")};
+    // The server's clock: the box's while one is confirmed, else read now.
+    QDateTime agoraServidor();
 
     // Fields of this concern.
     ParametrosProducao parametros;

@@ -1,0 +1,64 @@
+#pragma once
+// Look-ups held between boxes. The print confirmation of every box reads the same rows
+// (the production parameters, the box number format, the product's print flag, the line's
+// processes, the order item's layouts); the server may change any of them between two boxes.
+// Instead of reading them again, the station holds each look-up's result with a fingerprint
+// of the rows it depends on, and checks every fingerprint with the server's clock in one
+// statement per box (check()). A look-up whose rows changed is read again as before: the
+// operator sees the same messages and the box records the same values.
+//
+// A fingerprint is an SQL expression over the look-up's own parameters whose value changes
+// whenever one of those rows is updated, inserted or deleted: the rows' xmin (the
+// transaction that wrote them), aggregated over the rows a key selects, e.g.
+//   (SELECT string_agg(CAST(xmin AS text), ',' ORDER BY id) FROM t WHERE key = :key)
+// It needs no trigger on the plant's tables. Write CAST(...) rather than "::" in it.
+//
+// Only the look-ups a box makes after check() are served from what is held, and only those
+// confirmed by that check (or read since); a look-up the box before did not use is forgotten
+// (the check statement stays as small as one box's look-ups). One object per connection and
+// thread.
+
+#include "db/connection.h"
+#include "db/result.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+
+namespace db {
+
+class HeldLookups {
+public:
+    explicit HeldLookups(const QString &connection) : m_connection(connection) {}
+
+    // Starts a box: the server's clock, checking every held look-up in the same statement
+    // (the ones whose rows changed are forgotten).
+    QDateTime check();
+    // Ends the box: until the next check() every look-up reads the server again.
+    void endBox() { m_inBox = false; }
+    // The look-up's rows: within a box, the held ones when its check() confirmed them;
+    // otherwise read now together with their fingerprint (one statement) and held.
+    Result lookup(const QString &sql, const QString &fingerprint, const Params &params);
+    // Forgets everything held (another connection, another session).
+    void clear() { m_held.clear(); }
+    int heldCount() const { return int(m_held.size()); }
+
+private:
+    struct Held {
+        QString sql;
+        QString fingerprint;
+        Params params;
+        QVariant value;      // the fingerprint when read
+        Result result;
+        quint64 confirmed = 0;   // the check() generation that last confirmed it
+        quint64 used = 0;        // the generation that last used it
+    };
+    static QString key(const QString &sql, const Params &params);
+
+    QString m_connection;
+    QHash<QString, Held> m_held;
+    quint64 m_generation = 0;
+    bool m_inBox = false;
+};
+
+} // namespace db
