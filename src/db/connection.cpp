@@ -573,6 +573,8 @@ void Connection::resetSessionState()
     m_role.clear();
     m_company = QVariant();
     m_backendPid = m_conn ? PQbackendPID(m_conn) : 0;
+    m_sessionStatements.clear();
+    m_sessionGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
 void Connection::adopt(PGconn *handle)
@@ -738,12 +740,15 @@ void Connection::restoreSession()
     const QVariant company = m_company;
     m_restoring = true;
     try {
-        if (afterConnect)
+        // A handle adopted from the host got its login settings from the host; a new session
+        // of it still needs the station's role, company and session rows.
+        if (afterConnect && m_owned)
             afterConnect(*this);
-        if (!role.isEmpty() && role != m_role)
+        if (!role.isEmpty() && (role != m_role || !m_owned))
             setRole(role);
-        if (company.isValid() && company != m_company)
+        if (company.isValid() && (company != m_company || !m_owned))
             setCompany(company.toDouble());
+        replaySessionStatements();
     } catch (const DbError &e) {
         m_restoring = false;
         m_role = role;
@@ -759,6 +764,50 @@ void Connection::restoreSession()
     }
     m_restoring = false;
     m_sessionRestored = true;
+    m_sessionGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Connection::replaySessionStatements()
+{
+    const auto statements = m_sessionStatements;
+    for (const SessionStatement &s : statements)
+        run(s.sql, s.params, false);
+}
+
+Result Connection::runSessionStatement(const QString &group, const QString &sql, const Params &params)
+{
+    Result r = exec(sql, params);
+    m_sessionStatements.append({group, sql, params});
+    return r;
+}
+
+void Connection::forgetSessionStatements(const QString &group)
+{
+    m_sessionStatements.removeIf([&group](const SessionStatement &s) { return s.group == group; });
+}
+
+void Connection::noticeLostServer()
+{
+    if (m_conn && PQstatus(m_conn) == CONNECTION_OK && !PQisBusy(m_conn)) {
+        // A server that went away leaves the socket readable (its last message, or the end of
+        // the stream): reading it now tells a lost connection without sending anything.
+        pollfd p{PQsocket(m_conn), POLLIN, 0};
+        if (::poll(&p, 1, 0) > 0)
+            PQconsumeInput(m_conn);
+    }
+}
+
+void Connection::checkSession()
+{
+    UseCheck use(*this);
+    if (!m_conn || m_transactionDepth > 0)
+        return;
+    noticeLostServer();
+    if (PQstatus(m_conn) != CONNECTION_OK && !m_owned)
+        return;   // the host's handle: the host reconnects it
+    if (PQstatus(m_conn) == CONNECTION_OK && PQbackendPID(m_conn) == m_backendPid && m_sessionRestored)
+        return;
+    checkUsable();
 }
 
 // --- running statements ---------------------------------------------------------------------
@@ -786,6 +835,9 @@ void Connection::checkUsable()
         ensureOpen();
     if (m_restoring)
         return;
+    // A server that restarted since the last statement: log in again now rather than fail
+    // the next statement.
+    noticeLostServer();
     const QString lost = QStringLiteral("A conexão com o banco de dados foi perdida");
     if (PQstatus(m_conn) != CONNECTION_OK) {
         markTransactionLost(lost + QLatin1Char('.'));
@@ -807,6 +859,7 @@ void Connection::checkUsable()
         markTransactionLost(lost + QLatin1Char('.'));
         m_prepared.clear();
         m_backendPid = PQbackendPID(m_conn);
+        m_sessionRestored = false;
     }
     if (!m_sessionRestored)
         restoreSession();

@@ -10,7 +10,13 @@
 #   pg_cluster.sh ready STATE SQLDIR [--demo]
 #       Succeeds when a kept cluster under STATE already holds the databases of SQLDIR (a
 #       start with --keep will then only start the server).
+#       With --durable (implied by --demo) the server writes every commit to disk before it
+#       answers (fsync, synchronous_commit, full_page_writes on), also when a kept cluster was
+#       created fast; otherwise those are off, for speed.
 #   pg_cluster.sh stop STATE
+#   pg_cluster.sh halt STATE     stops the server at once, as a crash would (pg_ctl -m immediate);
+#                                the cluster stays for a restart
+#   pg_cluster.sh restart STATE  starts the server of a halted or stopped cluster again
 #   pg_cluster.sh env STATE      prints PGHOST/PGPORT/PGUSER/PGPASSFILE exports
 #
 # The server runs as an unprivileged account: "postgres" when called as root, the caller
@@ -123,6 +129,19 @@ log_min_messages = warning
 CONF
 }
 
+# Commits reach the disk before the server answers (later settings in the file win).
+durable_marker='# durable: every commit on disk before it is answered'
+make_durable() {
+  grep -qxF "$durable_marker" "$data/postgresql.conf" && return 0
+  cat >> "$data/postgresql.conf" <<CONF
+$durable_marker
+fsync = on
+synchronous_commit = on
+full_page_writes = on
+CONF
+  if server_running; then as_owner "$pgbin/pg_ctl" -D "$data" reload >/dev/null; fi
+}
+
 start_server() {
   if ! server_running; then
     as_owner "$pgbin/pg_ctl" -D "$data" -l "$log" -w -t 60 start >/dev/null \
@@ -170,12 +189,13 @@ case $cmd in
     ;;
   start)
     sqldir=${3:?sql directory}
-    demo=0 keep=0
+    demo=0 keep=0 durable=0
     for a in "${@:4}"; do
-      case $a in --demo) demo=1 ;; --keep) keep=1 ;; esac
+      case $a in --demo) demo=1 durable=1 ;; --keep) keep=1 ;; --durable) durable=1 ;; esac
     done
     if [ $keep = 0 ] || [ ! -f "$data/PG_VERSION" ]; then create_cluster; fi
     echo $keep > "$state/keep"
+    if [ $durable = 1 ]; then make_durable; fi
     start_server
     want=$(sql_hash "$sqldir")-$demo
     if [ "$(cat "$state/loaded" 2>/dev/null)" != "$want" ]; then
@@ -191,6 +211,15 @@ case $cmd in
       rm -f -- "$sock"
       remove_rundir
     fi
+    ;;
+  halt)
+    if server_running; then
+      as_owner "$pgbin/pg_ctl" -D "$data" -m immediate -w -t 60 stop >/dev/null
+    fi
+    ;;
+  restart)
+    [ -f "$data/PG_VERSION" ] || { echo "pg_cluster: no cluster under $state" >&2; exit 1; }
+    start_server
     ;;
   env)
     echo "export PGHOST='$sock' PGPORT=$port PGUSER=station_admin PGPASSFILE='$state/pgpass'"
