@@ -788,12 +788,14 @@ void Connection::forgetSessionStatements(const QString &group)
 
 void Connection::noticeLostServer()
 {
-    if (m_conn && PQstatus(m_conn) == CONNECTION_OK && !PQisBusy(m_conn)) {
-        // A server that went away leaves the socket readable (its last message, or the end of
-        // the stream): reading it now tells a lost connection without sending anything.
+    // A server that went away leaves the socket readable (its last message, then the end of
+    // the stream): reading what is there tells a lost connection without sending anything.
+    for (int i = 0; i < 8 && m_conn && PQstatus(m_conn) == CONNECTION_OK && !PQisBusy(m_conn); ++i) {
         pollfd p{PQsocket(m_conn), POLLIN, 0};
-        if (::poll(&p, 1, 0) > 0)
-            PQconsumeInput(m_conn);
+        if (::poll(&p, 1, 0) <= 0 || !PQconsumeInput(m_conn))
+            break;
+        while (PGnotify *n = PQnotifies(m_conn))
+            PQfreemem(n);
     }
 }
 

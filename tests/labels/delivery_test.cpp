@@ -169,7 +169,7 @@ class DeliveryTest : public QObject {
     void runJob(const TEtiqueta &e) { TGeraEtiquetaTesteira::CriarEtq(e).Aguardar(); }
 
     // The invariant over everything the test's database holds, added to the tally.
-    void checkInvariant(bool nothingPending = true)
+    void checkInvariant()
     {
         const QSet<QString> labels = m_printer->labels();
         const QSet<QString> rows = column("SELECT numero_caixa FROM vorda_pcp.lote_entrada");
@@ -191,8 +191,6 @@ class DeliveryTest : public QObject {
         QCOMPARE(undoneWithoutAudit, 0);
         // Nothing left pending from the dead session (seen by the administrator, who sees
         // every session's start).
-        if (!nothingPending)
-            return;
         db::Connection admin(QStringLiteral("admin_check"));
         admin.openWith(m_db->db().conninfo());
         QCOMPARE(admin.exec("SELECT count(*) FROM vorda_pcp.lote_entrada_entrega e WHERE NOT EXISTS "
@@ -316,7 +314,7 @@ private slots:
             killer.join();
             m_cluster->restart();
             runJob(request(std::make_shared<FaultWindow>(), 1));
-            checkInvariant(false);
+            checkInvariant();
         }
     }
 };
