@@ -613,6 +613,12 @@ QString Connection::directConninfo()
         if (!v.isEmpty())
             parts << QLatin1String(m.option) + QLatin1Char('=') + quoteConninfoValue(v);
     }
+    // Several servers (a primary and its standbys): the login takes one that accepts writes.
+    QString attrs = Settings::value(QStringLiteral("database/target_session_attrs")).trimmed();
+    if (attrs.isEmpty() && Settings::value(QStringLiteral("database/host")).contains(QLatin1Char(',')))
+        attrs = QStringLiteral("read-write");
+    if (!attrs.isEmpty())
+        parts << QStringLiteral("target_session_attrs=") + quoteConninfoValue(attrs);
     parts << QStringLiteral("application_name='saida_producao'");
     return withBoundedWaits(parts.join(QLatin1Char(' ')));
 }

@@ -1,8 +1,9 @@
 // The label road when the server dies: a durable cluster of the test's own is stopped at once
 // (as a crash stops it) at chosen points of a job and at random moments, started again, and
-// the next job settles what the dead session left. Afterwards no label is out for a box that
-// is not committed, and every committed box has its label; every box taken back has its
-// audit row.
+// the next job settles what the dead session left; at the end a synchronous standby is
+// promoted in the middle of a job and the station goes on with it. Afterwards no label is out
+// for a box that is not committed, and every committed box has its label; every box taken
+// back has its audit row.
 
 #include "core/prompts.h"
 #include "core/settings.h"
@@ -316,6 +317,61 @@ private slots:
             runJob(request(std::make_shared<FaultWindow>(), 1));
             checkInvariant();
         }
+    }
+
+    // A primary and its synchronous standby; the primary dies after the record of box 3 of a
+    // job and the standby is promoted. The station's and the job's connections name both
+    // servers: the next job runs on the new primary, and no committed box is lost.
+    // (last: the test's primary stays down)
+    void failoverToTheStandby()
+    {
+        testsupport::PrivateCluster standby(QStringLiteral("delivery-standby"), *m_cluster);
+        cleanup();
+        init();
+        const QString conninfo =
+            QStringLiteral("host=%1,%2 port=5432,5432 dbname=%3 user=teste_etiqueta password=segredo "
+                           "target_session_attrs=read-write")
+                .arg(m_cluster->socketDir(), standby.socketDir(), m_db->db().name());
+        m_db->base().openWith(conninfo);
+        m_db->base().setRole(QStringLiteral("vorda_user"));
+        m_db->base().setCompany(1);
+
+        runJob(request(std::make_shared<FaultWindow>(), 2));
+        db::Connection *job = db::Connection::find(QStringLiteral("label_job"));
+        QVERIFY(job);
+        // A synchronous standby: a box is answered once the standby shows it.
+        QCOMPARE(job->exec("SHOW synchronous_commit").value(0, 0).toString(), QStringLiteral("remote_apply"));
+
+        auto w = std::make_shared<FaultWindow>();
+        w->onRecorded = [&](int k) {
+            if (k == 3) {
+                m_cluster->halt();
+                standby.promote();
+            }
+        };
+        runJob(request(w, 5));
+        runJob(request(std::make_shared<FaultWindow>(), 2));
+        QCOMPARE(m_db->base().exec("SELECT pg_is_in_recovery()").value(0, 0).toBool(), false);
+        QCOMPARE(m_db->scalar("SELECT inet_server_port() IS NULL AND current_setting('cluster_name') = 'standby1'").toBool(), true);
+        // No committed box is lost, and the stopped job went on by itself on the new primary
+        // (its connection logged in again on the next statement): 2 + 5 + 2 boxes, each with
+        // its label.
+        const QSet<QString> rows = column("SELECT numero_caixa FROM vorda_pcp.lote_entrada");
+        QCOMPARE(int(rows.size()), 9);
+        const QSet<QString> labels = m_printer->labels();
+        QCOMPARE(labels, rows);
+        QCOMPARE(m_db->scalar("SELECT count(*) FROM vorda_pcp.lote_entrada_exclusao").toInt(), 0);
+        // The box the old primary's session left pending was settled by the next job.
+        db::Connection admin(QStringLiteral("admin_check"));
+        admin.openWith(QStringLiteral("host=%1 port=5432 dbname=%2 user=station_admin password=%3")
+                           .arg(standby.socketDir(), m_db->db().name(), testsupport::TestDatabase::adminPassword()));
+        QCOMPARE(admin.exec("SELECT count(*) FROM vorda_pcp.lote_entrada_entrega e WHERE NOT EXISTS "
+                            "(SELECT 1 FROM pg_stat_activity a WHERE vorda.chave_sessao(a.pid, a.backend_start) = e.sessao)")
+                     .value(0, 0)
+                     .toInt(),
+                 0);
+        qInfo("failover: %d boxes committed, %d labels, none lost", int(rows.size()), int(labels.size()));
+        cleanup();
     }
 };
 

@@ -16,12 +16,20 @@ PrivateCluster::PrivateCluster(const QString &tag, bool durable)
     qputenv("STATION_PG_STATE", m_state.toLocal8Bit());
 }
 
+PrivateCluster::PrivateCluster(const QString &tag, const PrivateCluster &primary)
+    : m_state(QStringLiteral(STATION_BINARY_DIR "/pgtest-") + tag), m_standby(true)
+{
+    script({QStringLiteral("standby"), m_state, primary.m_state});
+}
+
 PrivateCluster::~PrivateCluster()
 {
     try {
         script({QStringLiteral("stop"), m_state});
     } catch (...) {
     }
+    if (m_standby)
+        return;
     if (m_previousState.isEmpty())
         qunsetenv("STATION_PG_STATE");
     else
@@ -31,6 +39,11 @@ PrivateCluster::~PrivateCluster()
 void PrivateCluster::halt()
 {
     script({QStringLiteral("halt"), m_state});
+}
+
+void PrivateCluster::promote()
+{
+    script({QStringLiteral("promote"), m_state});
 }
 
 void PrivateCluster::restart()

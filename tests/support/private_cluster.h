@@ -11,18 +11,24 @@ class PrivateCluster {
 public:
     // `tag` names its folder under the build folder; `durable`: every commit on disk.
     PrivateCluster(const QString &tag, bool durable);
+    // A synchronous streaming standby of `primary` (its own socket folder); TestDatabase stays
+    // on the primary.
+    PrivateCluster(const QString &tag, const PrivateCluster &primary);
     ~PrivateCluster();
     PrivateCluster(const PrivateCluster &) = delete;
     PrivateCluster &operator=(const PrivateCluster &) = delete;
 
     void halt();      // pg_ctl stop -m immediate
     void restart();   // the server of the halted cluster again
+    void promote();   // a standby becomes the primary
+    QString socketDir() const { return m_state + QStringLiteral("/sock"); }
     QString state() const { return m_state; }
 
 private:
     void script(const QStringList &args);
     QString m_state;
     QByteArray m_previousState;
+    bool m_standby = false;
 };
 
 } // namespace testsupport
