@@ -800,8 +800,6 @@ void Connection::noticeLostServer()
         pollfd p{PQsocket(m_conn), POLLIN, 0};
         if (::poll(&p, 1, 0) <= 0 || !PQconsumeInput(m_conn))
             break;
-        while (PGnotify *n = PQnotifies(m_conn))
-            PQfreemem(n);
     }
 }
 

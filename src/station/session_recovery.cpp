@@ -9,6 +9,7 @@
 #include "db/connection.h"
 #include "db/u_vorda.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QPointer>
 #include <QTimer>
@@ -30,6 +31,9 @@ void TF_ImpressaoEtiquetas::iniciaRetomadaSessao()
     TimerSessao->setObjectName(QStringLiteral("TimerSessao"));
     TimerSessao->setInterval(kIntervaloVerificacaoMs);
     connect(TimerSessao, &QTimer::timeout, this, [this] {
+        // Not under a dialog of the station: its command finishes on what it read.
+        if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != window())
+            return;
         // In the background: a server still away is told by the next command, not here.
         try {
             retomaSessaoServidor();
