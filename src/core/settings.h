@@ -9,6 +9,10 @@
 // Keys in use:
 //   database/host, database/port, database/name, database/user, database/password
 //                         direct login of the station when the host hands over no connection
+//                         (host and port may list several servers, "a,b" and "5432,5433": the
+//                         login takes the first that accepts writes, as after a failover)
+//   database/target_session_attrs  libpq's choice among several hosts (default "read-write"
+//                         when the host lists several)
 //   database/role         role set after a direct login (default "vorda_user")
 //   database/role_password  kept for installations that protect the role; PostgreSQL enables
 //                         a role by membership, so it is read but not needed

@@ -587,6 +587,8 @@ void Connection::resetSessionState()
     m_role.clear();
     m_company = QVariant();
     m_backendPid = m_conn ? PQbackendPID(m_conn) : 0;
+    m_sessionStatements.clear();
+    m_sessionGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
 void Connection::adopt(PGconn *handle)
@@ -625,6 +627,12 @@ QString Connection::directConninfo()
         if (!v.isEmpty())
             parts << QLatin1String(m.option) + QLatin1Char('=') + quoteConninfoValue(v);
     }
+    // Several servers (a primary and its standbys): the login takes one that accepts writes.
+    QString attrs = Settings::value(QStringLiteral("database/target_session_attrs")).trimmed();
+    if (attrs.isEmpty() && Settings::value(QStringLiteral("database/host")).contains(QLatin1Char(',')))
+        attrs = QStringLiteral("read-write");
+    if (!attrs.isEmpty())
+        parts << QStringLiteral("target_session_attrs=") + quoteConninfoValue(attrs);
     parts << QStringLiteral("application_name='saida_producao'");
     return withBoundedWaits(parts.join(QLatin1Char(' ')));
 }
@@ -746,10 +754,10 @@ QVariant Connection::sessionValue(const QString &key, const std::function<QVaria
         if (kept != m_sessionValues.constEnd())
             return kept.value();
     }
-    const quint64 generation = m_sessionGeneration;
+    const quint64 generation = m_sessionValuesGeneration;
     const QVariant value = read();
     // Kept only when the session did not change meanwhile.
-    if (generation == m_sessionGeneration)
+    if (generation == m_sessionValuesGeneration)
         m_sessionValues.insert(key, value);
     return value;
 }
@@ -757,7 +765,7 @@ QVariant Connection::sessionValue(const QString &key, const std::function<QVaria
 void Connection::forgetSessionValues()
 {
     m_sessionValues.clear();
-    ++m_sessionGeneration;
+    ++m_sessionValuesGeneration;
 }
 
 void Connection::setRole(const QString &role)
@@ -780,12 +788,15 @@ void Connection::restoreSession()
     const QVariant company = m_company;
     m_restoring = true;
     try {
-        if (afterConnect)
+        // A handle adopted from the host got its login settings from the host; a new session
+        // of it still needs the station's role, company and session rows.
+        if (afterConnect && m_owned)
             afterConnect(*this);
-        if (!role.isEmpty() && role != m_role)
+        if (!role.isEmpty() && (role != m_role || !m_owned))
             setRole(role);
-        if (company.isValid() && company != m_company)
+        if (company.isValid() && (company != m_company || !m_owned))
             setCompany(company.toDouble());
+        replaySessionStatements();
     } catch (const DbError &e) {
         m_restoring = false;
         m_role = role;
@@ -801,6 +812,50 @@ void Connection::restoreSession()
     }
     m_restoring = false;
     m_sessionRestored = true;
+    m_sessionGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Connection::replaySessionStatements()
+{
+    const auto statements = m_sessionStatements;
+    for (const SessionStatement &s : statements)
+        run(s.sql, s.params, false);
+}
+
+Result Connection::runSessionStatement(const QString &group, const QString &sql, const Params &params)
+{
+    Result r = exec(sql, params);
+    m_sessionStatements.append({group, sql, params});
+    return r;
+}
+
+void Connection::forgetSessionStatements(const QString &group)
+{
+    m_sessionStatements.removeIf([&group](const SessionStatement &s) { return s.group == group; });
+}
+
+void Connection::noticeLostServer()
+{
+    // A server that went away leaves the socket readable (its last message, then the end of
+    // the stream): reading what is there tells a lost connection without sending anything.
+    for (int i = 0; i < 8 && m_conn && PQstatus(m_conn) == CONNECTION_OK && !PQisBusy(m_conn); ++i) {
+        pollfd p{PQsocket(m_conn), POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0 || !PQconsumeInput(m_conn))
+            break;
+    }
+}
+
+void Connection::checkSession()
+{
+    UseCheck use(*this);
+    if (!m_conn || m_transactionDepth > 0)
+        return;
+    noticeLostServer();
+    if (PQstatus(m_conn) != CONNECTION_OK && !m_owned)
+        return;   // the host's handle: the host reconnects it
+    if (PQstatus(m_conn) == CONNECTION_OK && PQbackendPID(m_conn) == m_backendPid && m_sessionRestored)
+        return;
+    checkUsable();
 }
 
 // --- running statements ---------------------------------------------------------------------
@@ -828,6 +883,9 @@ void Connection::checkUsable()
         ensureOpen();
     if (m_restoring)
         return;
+    // A server that restarted since the last statement: log in again now rather than fail
+    // the next statement.
+    noticeLostServer();
     const QString lost = QStringLiteral("A conexão com o banco de dados foi perdida");
     if (PQstatus(m_conn) != CONNECTION_OK) {
         markTransactionLost(lost + QLatin1Char('.'));
@@ -851,6 +909,7 @@ void Connection::checkUsable()
         m_prepared.clear();
         forgetSessionValues();
         m_backendPid = PQbackendPID(m_conn);
+        m_sessionRestored = false;
     }
     if (!m_sessionRestored)
         restoreSession();

@@ -100,6 +100,21 @@ public:
     void setRole(const QString &role);
     void setCompany(double company);
 
+    // Session state written by statements (per-session value lists): each statement run with
+    // runSessionStatement() is remembered under its group and run again, in order, on every
+    // new server session (a login after a loss, or an adopted handle the host reconnected).
+    // forgetSessionStatements() drops a group (its rows were deleted on the server).
+    Result runSessionStatement(const QString &group, const QString &sql, const Params &params = {});
+    void forgetSessionStatements(const QString &group);
+    // Counts the server sessions this connection has been on: it changes when the connection
+    // finds itself on a new server session (and after restoring it there). Windows that keep
+    // results of the old session compare it to reopen what they hold.
+    quint64 sessionGeneration() const { return m_sessionGeneration.load(std::memory_order_relaxed); }
+    // Looks whether the connection is on a new server session without a round trip (an
+    // adopted handle the host reconnected); a connection of its own that was lost logs in
+    // again here. Restores the session where it is new. Throws as a statement would.
+    void checkSession();
+
     // Uses the host's handle; the connection never closes it.
     void adopt(PGconn *handle);
     // Forgets an adopted handle without closing it.
@@ -195,7 +210,16 @@ private:
     std::atomic<void *> m_user{nullptr};   // thread using the connection (debug check)
     QHash<QString, QString> m_prepared;   // converted SQL + types -> statement name
     QHash<QString, QVariant> m_sessionValues;
-    quint64 m_sessionGeneration = 0;   // counts forgetSessionValues()
+    quint64 m_sessionValuesGeneration = 0;   // counts forgetSessionValues()
+    struct SessionStatement {
+        QString group;
+        QString sql;
+        Params params;
+    };
+    QVector<SessionStatement> m_sessionStatements;
+    std::atomic<quint64> m_sessionGeneration{0};
+    void replaySessionStatements();
+    void noticeLostServer();
     QVector<Query *> m_queries;
 };
 

@@ -138,6 +138,7 @@ void ApagaClausulaIn(int chave, const QString &connection)
 {
     run(connection, QStringLiteral("DELETE FROM VORDA.CLAUSULA_IN WHERE CHAVE = :Chave"),
         {{QStringLiteral("Chave"), chave}});
+    db::Connection::named(connection).forgetSessionStatements(QStringLiteral("clausula_in:%1").arg(chave));
 }
 
 void InsereClausulaIn(int chave, const QVariant &valor, const QString &connection)
@@ -167,7 +168,9 @@ void InsereClausulaIn(int chave, const QVariant &valor, const QString &connectio
     default:
         throw Error(QStringLiteral("Tipo de dado inválido!"));
     }
-    run(connection,
+    // The rows belong to the server session: the connection writes them again on a new one.
+    db::Connection::named(connection).runSessionStatement(
+        QStringLiteral("clausula_in:%1").arg(chave),
         QStringLiteral("INSERT INTO VORDA.CLAUSULA_IN ( CHAVE , ") + column + QStringLiteral(" ) ")
             + QStringLiteral("VALUES ( :CHAVE , ") + placeholder + QStringLiteral(" )"),
         {{QStringLiteral("CHAVE"), chave}, {QStringLiteral("DADOS"), dados}});

@@ -2,6 +2,7 @@
 
 #include "labels/label_job.h"
 #include "labels/per_piece_labels.h"
+#include "labels/delivery_journal.h"
 #include "labels/piece_traceability.h"
 
 #include "core/abort.h"
@@ -549,13 +550,11 @@ void TGeraEtiquetaTesteira::run()
         } catch (const station::SilentAbort &) {
         } catch (const db::DbError &e) {
             qWarning().noquote() << "label job ended by a database error:" << errorText(e);
-            // A lost connection ends the job with a message: the operator must know that the
-            // labels not produced yet will not come.
-            if (e.sqlState().startsWith(QLatin1String("08"))) {
-                try {
-                    mensagem(kFalhaGeral + kCR + errorText(e), 12);
-                } catch (...) {
-                }
+            // A job ended by the database (a lost connection, a statement or an undo that timed
+            // out) tells the operator: the labels not produced yet will not come.
+            try {
+                mensagem(kFalhaGeral + kCR + errorText(e), 12);
+            } catch (...) {
             }
         } catch (const std::exception &e) {
             qWarning().noquote() << "label job ended by an error:" << errorText(e);
@@ -590,7 +589,7 @@ void TGeraEtiquetaTesteira::Execute()
                 jc.conn.reset();
                 jc.key.clear();
             }
-            auto opened = db::Connection::openLike(kConnectionName, t_private->identity);
+            auto opened = entrega::abreConexaoJob(kConnectionName, t_private->identity);
             std::lock_guard<std::mutex> g(jobConnectionMutex());
             jc.conn = std::move(opened);
             jc.key = key;
@@ -601,6 +600,13 @@ void TGeraEtiquetaTesteira::Execute()
     }
     dataBaseNameThread = kConnectionName;
     gravaSemEtiquetaPendentes();
+    // Boxes of a session that died between their record and their print (delivery_journal.h).
+    try {
+        for (const QString &aviso : entrega::reconcilia(db::Connection::named(dataBaseNameThread), etiqueta.nomeTerminal))
+            mensagem(aviso, 15);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "label job: pending boxes not settled yet:" << errorText(e);
+    }
 
     IniciaProcesso();
     for (int k = 1; k <= etiqueta.qtdEtiquetas; ++k) {
@@ -774,6 +780,8 @@ void TGeraEtiquetaTesteira::EtiquetaEntregue()
     if (!t_private)
         return;
     t_private->entregue = true;
+    entrega::registraEntregue(db::Connection::named(dataBaseNameThread), etiqueta.nomeTerminal,
+                              etiqueta.idLoteEntradaGerado, etiqueta.numeroCaixa);
     liberaMensagens();
 }
 
@@ -1313,7 +1321,7 @@ void TGeraEtiquetaTesteira::reabreConexao()
         jc.conn.reset();
         jc.key.clear();
     }
-    auto opened = db::Connection::openLike(kConnectionName, t_private->identity);
+    auto opened = entrega::abreConexaoJob(kConnectionName, t_private->identity);
     std::lock_guard<std::mutex> g(jobConnectionMutex());
     jc.conn = std::move(opened);
     jc.key = identityKey(t_private->identity);

@@ -188,6 +188,8 @@ bool TF_ImpressaoEtiquetas::confirmaImpressao()
         finalizaConfirmacao();
         return true;
     }
+    // A server that came back: the session's state is rebuilt before the box (session_recovery.cpp).
+    retomaSessaoServidor();
     // 3.1
     const bool ordemValida = reabreProdutoConfirmacao();
     // 3.2 Internal labels.

@@ -101,6 +101,7 @@ TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(LoginContext *login, QWidget *paren
     setupScaleReading();
     connectHandlers();
     Timer1->start();
+    iniciaRetomadaSessao();
 }
 
 TF_ImpressaoEtiquetas::~TF_ImpressaoEtiquetas()

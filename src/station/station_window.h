@@ -613,6 +613,16 @@ private:
     QVariant processoAtual() const;           // the login's current process
 
     LoginContext *m_login;
+
+    // session_recovery.cpp: after the server comes back (a new server session), the station's
+    // queries are reopened on the order and product in force and the operator is told once.
+public:
+    QTimer *TimerSessao = nullptr;
+    void iniciaRetomadaSessao();
+    // Throws like a statement when the server is still away.
+    void retomaSessaoServidor();
+private:
+    quint64 geracaoSessao = 0;
 };
 
 } // namespace station

@@ -10,7 +10,18 @@
 #   pg_cluster.sh ready STATE SQLDIR [--demo]
 #       Succeeds when a kept cluster under STATE already holds the databases of SQLDIR (a
 #       start with --keep will then only start the server).
+#       With --durable (implied by --demo) the server writes every commit to disk before it
+#       answers (fsync, synchronous_commit, full_page_writes on), also when a kept cluster was
+#       created fast; otherwise those are off, for speed.
 #   pg_cluster.sh stop STATE
+#   pg_cluster.sh halt STATE     stops the server at once, as a crash would (pg_ctl -m immediate);
+#                                the cluster stays for a restart
+#   pg_cluster.sh restart STATE  starts the server of a halted or stopped cluster again
+#   pg_cluster.sh standby STATE PRIMARY
+#       A synchronous streaming standby of the running cluster under PRIMARY (pg_basebackup -R,
+#       cluster_name standby1, the primary's synchronous_standby_names set to it); returns once
+#       the primary reports it synchronous. Removed by stop like a throw-away cluster.
+#   pg_cluster.sh promote STATE  makes a standby the primary (pg_ctl promote)
 #   pg_cluster.sh env STATE      prints PGHOST/PGPORT/PGUSER/PGPASSFILE exports
 #
 # The server runs as an unprivileged account: "postgres" when called as root, the caller
@@ -123,6 +134,19 @@ log_min_messages = warning
 CONF
 }
 
+# Commits reach the disk before the server answers (later settings in the file win).
+durable_marker='# durable: every commit on disk before it is answered'
+make_durable() {
+  grep -qxF "$durable_marker" "$data/postgresql.conf" && return 0
+  cat >> "$data/postgresql.conf" <<CONF
+$durable_marker
+fsync = on
+synchronous_commit = on
+full_page_writes = on
+CONF
+  if server_running; then as_owner "$pgbin/pg_ctl" -D "$data" reload >/dev/null; fi
+}
+
 start_server() {
   if ! server_running; then
     as_owner "$pgbin/pg_ctl" -D "$data" -l "$log" -w -t 60 start >/dev/null \
@@ -170,12 +194,13 @@ case $cmd in
     ;;
   start)
     sqldir=${3:?sql directory}
-    demo=0 keep=0
+    demo=0 keep=0 durable=0
     for a in "${@:4}"; do
-      case $a in --demo) demo=1 ;; --keep) keep=1 ;; esac
+      case $a in --demo) demo=1 durable=1 ;; --keep) keep=1 ;; --durable) durable=1 ;; esac
     done
     if [ $keep = 0 ] || [ ! -f "$data/PG_VERSION" ]; then create_cluster; fi
     echo $keep > "$state/keep"
+    if [ $durable = 1 ]; then make_durable; fi
     start_server
     want=$(sql_hash "$sqldir")-$demo
     if [ "$(cat "$state/loaded" 2>/dev/null)" != "$want" ]; then
@@ -191,6 +216,65 @@ case $cmd in
       rm -f -- "$sock"
       remove_rundir
     fi
+    ;;
+  halt)
+    if server_running; then
+      as_owner "$pgbin/pg_ctl" -D "$data" -m immediate -w -t 60 stop >/dev/null
+    fi
+    ;;
+  restart)
+    [ -f "$data/PG_VERSION" ] || { echo "pg_cluster: no cluster under $state" >&2; exit 1; }
+    start_server
+    ;;
+  standby)
+    primary=$(realpath -m -- "${3:?primary state}")
+    psock=$(readlink -f -- "$primary/sock")
+    stop_server || true
+    remove_rundir
+    rm -rf "$state"
+    mkdir -p "$state"
+    umask 077
+    cp -- "$primary/admin.pass" "$primary/pgpass" "$state/"
+    if is_root; then
+      run=$(mktemp -d /tmp/station-pg.XXXXXXXX)
+      echo "$run" > "$state/rundir"
+      mkdir "$run/sock"
+      cp -- "$primary/pgpass" "$run/pgpass"
+      chown -R postgres: "$run"
+      ln -s "$run/sock" "$sock"
+      locate
+      socketdir=$run/sock passfile=$run/pgpass
+    else
+      mkdir -p "$sock"
+      socketdir=$sock passfile=$state/pgpass
+    fi
+    umask 022
+    as_owner env PGPASSFILE="$passfile" "$pgbin/pg_basebackup" -D "$data" -R -X stream -c fast \
+      -h "$psock" -p $port -U station_admin >"$state/basebackup.log" 2>&1 \
+      || { cat "$state/basebackup.log" >&2; exit 1; }
+    cat >> "$data/postgresql.conf" <<CONF
+unix_socket_directories = '$socketdir'
+cluster_name = 'standby1'
+hot_standby = on
+CONF
+    cat >> "$data/postgresql.auto.conf" <<CONF
+primary_conninfo = 'host=$psock port=$port user=station_admin passfile=$passfile application_name=standby1'
+CONF
+    echo 0 > "$state/keep"
+    start_server
+    (
+      export PGHOST=$primary/sock PGPORT=$port PGUSER=station_admin PGPASSFILE=$primary/pgpass PGDATABASE=postgres
+      psql -X -q -v ON_ERROR_STOP=1 -c "ALTER SYSTEM SET synchronous_standby_names = 'standby1'" -c "SELECT pg_reload_conf()" >/dev/null
+      for _ in $(seq 1 120); do
+        [ "$(psql -X -tA -c "SELECT count(*) FROM pg_stat_replication WHERE sync_state = 'sync'")" = 1 ] && exit 0
+        sleep 0.5
+      done
+      echo "pg_cluster: the standby did not become synchronous" >&2
+      exit 1
+    )
+    ;;
+  promote)
+    as_owner "$pgbin/pg_ctl" -D "$data" -w -t 60 promote >/dev/null
     ;;
   env)
     echo "export PGHOST='$sock' PGPORT=$port PGUSER=station_admin PGPASSFILE='$state/pgpass'"

@@ -13,6 +13,14 @@ namespace testsupport {
 
 namespace {
 
+// The label job's delivery journal of the tests goes to the build folder, never to the home
+// folder of whoever runs them (a test may set its own).
+const bool g_journalDir = [] {
+    if (qEnvironmentVariableIsEmpty("STATION_LABELS_JOURNAL_DIR"))
+        qputenv("STATION_LABELS_JOURNAL_DIR", QByteArrayLiteral(STATION_BINARY_DIR "/test-output/journal"));
+    return true;
+}();
+
 QString state()
 {
     const QString env = qEnvironmentVariable("STATION_PG_STATE");

@@ -1,0 +1,194 @@
+#include "labels/delivery_journal.h"
+
+#include "core/settings.h"
+#include "db/db_error.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QSet>
+#include <QStandardPaths>
+#include <cerrno>
+#include <fcntl.h>
+#include <libpq-fe.h>
+#include <unistd.h>
+
+namespace labels::entrega {
+
+const QString kMotivoInterrompida = QStringLiteral(
+    "07-Impressão interrompida: o servidor ou a estação parou entre a gravação da caixa e a etiqueta");
+
+namespace {
+
+QMutex g_mutex;
+// The connection and session last settled (touched under g_mutex).
+const void *g_conexaoConciliada = nullptr;
+quint64 g_geracaoConciliada = 0;
+
+// Durable commits and the delivery record, for every session of the job's connection.
+void preparaSessao(db::Connection &c)
+{
+    c.exec(QStringLiteral(
+        "SELECT set_config('synchronous_commit', "
+        "         CASE WHEN current_setting('synchronous_standby_names') <> '' THEN 'remote_apply' ELSE 'on' END, false), "
+        "       set_config('estacao.registra_entrega', '1', false)"));
+}
+
+QString pastaJornal()
+{
+    QString dir = station::Settings::value(QStringLiteral("labels/journal_dir")).trimmed();
+    if (dir.isEmpty())
+        dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/saida-producao");
+    station::Settings::ensurePrivateDir(dir);
+    return dir;
+}
+
+bool escreveTudo(int fd, const QByteArray &bytes)
+{
+    qsizetype feito = 0;
+    while (feito < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + feito, size_t(bytes.size() - feito));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        feito += n;
+    }
+    return true;
+}
+
+// The ids of the journal's lines ("id numero_caixa").
+QList<qint64> leJornal(const QString &arquivo, QHash<qint64, QByteArray> *linhas)
+{
+    QList<qint64> ids;
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return ids;
+    while (!f.atEnd()) {
+        const QByteArray linha = f.readLine().trimmed();
+        bool ok = false;
+        const qint64 id = linha.split(' ').value(0).toLongLong(&ok);
+        if (!ok || id <= 0)
+            continue;   // a line cut by a crash
+        ids << id;
+        if (linhas)
+            linhas->insert(id, linha);
+    }
+    return ids;
+}
+
+// Replaces the journal by `linhas` (atomically; no file when empty).
+void reescreveJornal(const QString &arquivo, const QList<QByteArray> &linhas)
+{
+    if (linhas.isEmpty()) {
+        QFile::remove(arquivo);
+        return;
+    }
+    const QString temp = arquivo + QStringLiteral(".novo");
+    const int fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    QByteArray bytes;
+    for (const QByteArray &l : linhas)
+        bytes += l + '\n';
+    const bool ok = escreveTudo(fd, bytes) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (ok)
+        ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(arquivo).constData());
+    else
+        QFile::remove(temp);
+}
+
+} // namespace
+
+QString arquivoJornal(db::Connection &c, const QString &nomeTerminal)
+{
+    const QByteArray banco = c.handle() ? QByteArray(PQdb(c.handle())) : QByteArray();
+    const QByteArray chave = QCryptographicHash::hash(banco + '\n' + nomeTerminal.trimmed().toUpper().toUtf8(),
+                                                      QCryptographicHash::Sha256)
+                                 .toHex()
+                                 .left(20);
+    return pastaJornal() + QStringLiteral("/entregas-") + QString::fromLatin1(chave) + QStringLiteral(".log");
+}
+
+std::unique_ptr<db::Connection> abreConexaoJob(const QString &name, const db::SessionIdentity &identity)
+{
+    auto c = db::Connection::openLike(name, identity);
+    c->afterConnect = preparaSessao;
+    preparaSessao(*c);
+    QMutexLocker lock(&g_mutex);
+    g_conexaoConciliada = nullptr;   // a new connection: its first job settles
+    return c;
+}
+
+QStringList reconcilia(db::Connection &c, const QString &nomeTerminal)
+{
+    // A server that restarted since the last job: the connection logs in again first (a new
+    // session to settle from).
+    c.checkSession();
+    {
+        QMutexLocker lock(&g_mutex);
+        if (g_conexaoConciliada == &c && g_geracaoConciliada == c.sessionGeneration())
+            return {};
+    }
+    const QString arquivo = arquivoJornal(c, nomeTerminal);
+    QHash<qint64, QByteArray> linhas;
+    const QList<qint64> entregues = leJornal(arquivo, &linhas);
+    QStringList lista;
+    for (qint64 id : entregues)
+        lista << QString::number(id);
+    const db::Result r = c.exec(
+        QStringLiteral("SELECT /*PRG# 4902*/ id_lote_entrada, numero_caixa, confirmada "
+                       "  FROM vorda_pcp.reconcilia_entregas(:nome_terminal, :entregues::integer[], :motivo)"),
+        {{QStringLiteral("nome_terminal"), nomeTerminal},
+         {QStringLiteral("entregues"), QStringLiteral("{") + lista.join(QLatin1Char(',')) + QStringLiteral("}")},
+         {QStringLiteral("motivo"), kMotivoInterrompida}});
+    QStringList avisos;
+    QList<QByteArray> pendentes;
+    for (int row = 0; row < r.rowCount(); ++row) {
+        const qint64 id = r.value(row, 0).toLongLong();
+        const QVariant confirmada = r.value(row, 2);
+        if (confirmada.isNull() || !confirmada.isValid()) {
+            if (linhas.contains(id))
+                pendentes << linhas.value(id);
+        } else if (!confirmada.toBool()) {
+            const QString numero = r.value(row, 1).toString();
+            qWarning().noquote() << "label job: box" << numero << "undone, its print was interrupted";
+            avisos << QStringLiteral("Atenção! A caixa ") + numero
+                          + QStringLiteral(" foi desfeita: a conexão com o servidor ou a estação caiu antes de a "
+                                           "etiqueta ser impressa.\rPese a caixa novamente.");
+        }
+    }
+    reescreveJornal(arquivo, pendentes);
+    QMutexLocker lock(&g_mutex);
+    g_conexaoConciliada = &c;
+    g_geracaoConciliada = c.sessionGeneration();
+    return avisos;
+}
+
+void registraEntregue(db::Connection &c, const QString &nomeTerminal, const QVariant &idLoteEntrada,
+                      const QString &numeroCaixa)
+{
+    if (!idLoteEntrada.isValid() || idLoteEntrada.isNull())
+        return;
+    try {
+        const QString arquivo = arquivoJornal(c, nomeTerminal);
+        const int fd = ::open(QFile::encodeName(arquivo).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            qWarning().noquote() << "label job: delivery journal not writable:" << arquivo;
+            return;
+        }
+        const QByteArray linha = QByteArray::number(idLoteEntrada.toLongLong()) + ' '
+                                 + numeroCaixa.toUtf8().replace('\n', ' ') + '\n';
+        if (!escreveTudo(fd, linha) || ::fdatasync(fd) != 0)
+            qWarning().noquote() << "label job: delivery journal not written:" << arquivo;
+        ::close(fd);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "label job: delivery journal:" << e.what();
+    }
+}
+
+} // namespace labels::entrega
