@@ -137,7 +137,8 @@ private slots:
                     .value(0, 0).toBool());
         const DbError e = errorOf(c, QStringLiteral("SELECT 1"));
         QVERIFY2(e.sqlState().startsWith(QLatin1String("08")), qPrintable(e.sqlState()));
-        QVERIFY2(e.message().startsWith(QStringLiteral("A conexão com o banco de dados foi perdida")), qPrintable(e.message()));
+        // Inside a transaction the operator also learns that nothing of it was kept.
+        QVERIFY2(e.message().contains(QStringLiteral("A conexão com o banco de dados foi perdida")), qPrintable(e.message()));
         QVERIFY2(!e.message().contains(QStringLiteral("terminating connection")), qPrintable(e.message()));
         QVERIFY2(e.serverText().contains(QStringLiteral("terminating connection due to administrator command")),
                  qPrintable(e.serverText()));

@@ -1006,9 +1006,11 @@ private slots:
                     released = true;
                 });
         };
+        // Job b is queued behind job a before any event runs: the release after a's first
+        // label can never come before b exists, however fast a's label is.
         LabelJobHandle ha = TGeraEtiquetaTesteira::CriarEtq(ea);
-        QTRY_VERIFY(!a->statuses.isEmpty());   // job a runs and holds the lock
         LabelJobHandle hb = TGeraEtiquetaTesteira::CriarEtq(eb);
+        QTRY_VERIFY(!a->statuses.isEmpty());   // job a runs and holds the lock
         QTRY_VERIFY_WITH_TIMEOUT(released, 30000);
         QVERIFY(ha.processoTerminado());
         QVERIFY(hb.processoTerminado());
