@@ -583,6 +583,7 @@ void Connection::resetSessionState()
     m_transactionDepth = 0;
     m_transactionLost = false;
     m_lostCause.clear();
+    m_lostServerText.clear();
     m_sessionRestored = true;
     m_role.clear();
     m_company = QVariant();
@@ -874,7 +875,7 @@ void Connection::raiseTransactionLost(const QString &cause, const QString &state
     QString message = QStringLiteral("A transação foi desfeita; nada do que ela fez foi gravado.");
     if (!m_lostCause.isEmpty())
         message += QLatin1Char(' ') + m_lostCause;
-    throw DbError(message, state);
+    throw DbError(message, state, QString(), m_lostServerText);
 }
 
 void Connection::checkUsable()
@@ -892,6 +893,8 @@ void Connection::checkUsable()
         if (!m_owned)
             throw DbError(lost + QLatin1Char('.'), QStringLiteral("08006"), QString(),
                           serverTextLine(QString::fromUtf8(PQerrorMessage(m_conn))));
+        if (m_transactionLost)
+            m_lostServerText = serverTextLine(QString::fromUtf8(PQerrorMessage(m_conn)));
         m_prepared.clear();
         forgetSessionValues();
         m_sessionRestored = false;
@@ -1244,6 +1247,7 @@ void Connection::rollback()
         if (m_transactionDepth == 0) {
             m_transactionLost = false;
             m_lostCause.clear();
+            m_lostServerText.clear();
             if (m_conn && PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
                 PQclear(static_cast<PGresult *>(control(QStringLiteral("ROLLBACK"))));
         }

@@ -201,6 +201,7 @@ private:
     int m_transactionDepth = 0;
     bool m_transactionLost = false;
     QString m_lostCause;
+    QString m_lostServerText;   // the server's own words about the loss (the error window's detail)
     bool m_sessionRestored = true;
     bool m_restoring = false;
     QString m_role;          // empty: never set

@@ -140,7 +140,10 @@ private slots:
         // Inside a transaction the operator also learns that nothing of it was kept.
         QVERIFY2(e.message().contains(QStringLiteral("A conexão com o banco de dados foi perdida")), qPrintable(e.message()));
         QVERIFY2(!e.message().contains(QStringLiteral("terminating connection")), qPrintable(e.message()));
-        QVERIFY2(e.serverText().contains(QStringLiteral("terminating connection due to administrator command")),
+        // The technical text kept for the detail: the server's notice, or libpq's words for the
+        // closed socket when the loss is noticed before the statement is sent.
+        QVERIFY2(e.serverText().contains(QStringLiteral("terminating connection due to administrator command"))
+                     || e.serverText().contains(QStringLiteral("server closed the connection")),
                  qPrintable(e.serverText()));
         c.rollback();
     }
