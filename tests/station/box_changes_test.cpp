@@ -9,6 +9,7 @@
 #include "login/login_window.h"
 #include "rules/label_issue.h"
 #include "station/plant_fixture.h"
+#include "station/station_session.h"
 #include "station/station_window.h"
 #include "support/modal_helper.h"
 #include "support/scripted_prompts.h"
@@ -30,27 +31,6 @@ namespace {
 const QString kRole = QStringLiteral("estacao_caixas");
 const QString kPassword = QStringLiteral("balanca7");
 
-// The product entry's queries as the label issue's tests set them.
-const QString kOrdemProducao = QStringLiteral(
-    "SELECT I.ID_TABELA_PCP, I.ID_TABELA_PCP || ' - OP' AS DESCRICAO, I.ID_ITEM_TABELA_PCP, I.SITUACAO, "
-    "       I.IMPRIME_ETIQUETA_PALLET "
-    "  FROM VORDA_PCP.ITEM_TABELA_PCP I JOIN VORDA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO "
-    " WHERE P.CODIGO_PRODUTO = :codigo_produto AND I.SITUACAO <> 'C' ORDER BY I.PRIORIDADE_PRODUCAO");
-const QString kDetalhesProduto = QStringLiteral(
-    "SELECT P.CODIGO_PRODUTO, P.SEQUENCIAL_PRODUTO, P.DESCRICAO, P.TIPO_UNIDADE_MEDIDA, P.EXIGE_ETIQUETA_INTERNA, "
-    "       P.LOTE_ABATE_ETIQUETA, P.RETORNO_MP_ETIQUETA_POR_PECA, I.QTD_MINIMA_PECAS, I.QTD_MAXIMA_PECAS, "
-    "       I.ID_ORDEM_VENDA, I.SEQUENCIAL_PEDIDO, I.ID_TABELA_PCP, I.ID_ITEM_TABELA_PCP, I.ID_IDIOMA, I.DATA_VALIDADE, "
-    "       I.DIAS_VALIDADE, I.DIAS_CONGELAMENTO, I.SEXO, I.DATA_ABATE, I.DATA_ETIQUETA, I.DATA_PRODUCAO, "
-    "       I.ID_PARAMETRO_LOTE, P.ID_EMBALAGEM, 0 AS PERMITE_PESO_PADRAO, P.TIPO_PESO_PADRAO, "
-    "       0 AS QUANTIDADE_EMBALAGEM, P.PESO_BRUTO, P.PESO_LIQUIDO, 0 AS LIMITE_MINIMO_PESO, "
-    "       0 AS LIMITE_MAXIMO_PESO, P.TIPO_CLASSIFICACAO, 0 AS UTILIZA_GANCHEIRA, 0 AS TARA_GANCHEIRA, "
-    "       0 AS TARA_CARRETILHA, NULL::text AS OPERACAO_LOTE, NULL::numeric AS NUMERO_LOTE, "
-    "       CAST(:origem AS text) AS ORIGEM, 'P'::text AS OPERACAO, 0 AS LIMITE_PESO, "
-    "       P.VARIACAO_PESO_PADRAO_MINIMO, P.VARIACAO_PESO_PADRAO_MAXIMO, 0 AS UTILIZA_PRE_PESAGEM "
-    "  FROM VORDA_VEN.PRODUTO P "
-    "  LEFT JOIN VORDA_PCP.ITEM_TABELA_PCP I ON I.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO "
-    "        AND I.ID_TABELA_PCP = :ordem_producao AND I.ID_ITEM_TABELA_PCP = :id_item_tabela_pcp "
-    " WHERE P.CODIGO_PRODUTO = :codigo_produto AND CAST(:origem AS text) IS NOT NULL");
 } // namespace
 
 class BoxChangesTest : public QObject {
@@ -70,22 +50,7 @@ class BoxChangesTest : public QObject {
 
     void openStation(const std::function<void(TF_ImpressaoEtiquetas *)> &inspect)
     {
-        TF_ImpressaoEtiquetasLogin login;
-        login.show();
-        QApplication::setActiveWindow(&login);
-        QVERIFY(QTest::qWaitForWindowActive(&login));
-        login.DBLookupComboBox2->setCurrentIndex(login.DBLookupComboBox2->findText(QStringLiteral("DESOSSA")));
-        QTest::keyClicks(login.Edit2, kPassword);
-        testsupport::ModalHelper modal(60000);
-        modal.next<TF_ImpressaoEtiquetas>([&](TF_ImpressaoEtiquetas *w) {
-            QApplication::setActiveWindow(w);
-            QVERIFY(QTest::qWaitForWindowActive(w));
-            inspect(w);
-            if (w->isVisible())
-                QTest::keyClick(w, Qt::Key_Escape);
-        });
-        QTest::keyClick(login.Edit2, Qt::Key_Return);
-        QVERIFY2(modal.allDone(), qPrintable(modal.report()));
+        testsupport::openStation(kPassword, testsupport::StationLogin().closedBy(testsupport::StationClose::Escape), inspect);
     }
 
     // A weighing of 10.250 kg net of product 1001 for order 1001, item 42, ready for F5.
@@ -94,8 +59,8 @@ class BoxChangesTest : public QObject {
         w->Habilita_Desabilita_Botoes(1);
         w->pnlLoteAbate->hide();
         w->login()->ComboBox1->setCurrentText(port());
-        w->Q_OrdemProducao.setSql(kOrdemProducao);
-        w->Q_DetalhesProduto.setSql(kDetalhesProduto);
+        w->Q_OrdemProducao.setSql(testsupport::kStandInOrdemProducao);
+        w->Q_DetalhesProduto.setSql(testsupport::kStandInDetalhesProduto);
         w->Edit2->setText(QStringLiteral("1001"));
         w->codigo_produto_new = w->codigo_produto_old = QStringLiteral("1001");
         w->id_item_tabela_pcp_new = w->id_item_tabela_pcp_old = QStringLiteral("42");

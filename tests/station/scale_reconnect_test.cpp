@@ -6,6 +6,7 @@
 #include "login/login_window.h"
 #include "scale/frame_parser.h"
 #include "station/plant_fixture.h"
+#include "station/station_session.h"
 #include "station/station_window.h"
 #include "support/modal_helper.h"
 #include "support/scripted_prompts.h"
@@ -55,20 +56,9 @@ class ScaleReconnectTest : public QObject {
 
     void openStation(std::function<void(TF_ImpressaoEtiquetas *)> inspect)
     {
-        TF_ImpressaoEtiquetasLogin login;
-        login.show();
-        QApplication::setActiveWindow(&login);
-        QVERIFY(QTest::qWaitForWindowActive(&login));
-        login.DBLookupComboBox2->setCurrentIndex(login.DBLookupComboBox2->findText(QStringLiteral("DESOSSA")));
-        QTest::keyClicks(login.Edit2, kPassword);
-        testsupport::ModalHelper modal;
-        modal.next<TF_ImpressaoEtiquetas>([&](TF_ImpressaoEtiquetas *w) {
-            inspect(w);
-            if (w->isVisible())
-                w->close();
-        });
-        QTest::keyClick(login.Edit2, Qt::Key_Return);
-        QVERIFY2(modal.allDone(), qPrintable(modal.report()));
+        testsupport::openStation(kPassword,
+                                 testsupport::StationLogin().waiting(15000).closedBy(testsupport::StationClose::Close).inactive(),
+                                 inspect);
     }
 
     // A product taken up: shown, its details open with a lower limit of 0.5 kg, weighing on.
