@@ -137,6 +137,11 @@ void ScriptedOperator::openProduct(QPointer<QWidget> st, KeyFn key, const QStrin
             start && start->isEnabled() ? Qt::Key_F1 : Qt::Key_F2);
         QTimer::singleShot(1500, this, [=, this] {
             auto *edit = st ? st->findChild<QLineEdit *>(QStringLiteral("Edit2")) : nullptr;
+            // Back at the station after one of its windows closed: it gets the keyboard first.
+            if (st && !st->isActiveWindow()) {
+                st->activateWindow();
+                QCoreApplication::processEvents();
+            }
             if (code.isEmpty()) {
                 then();
                 return;
