@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QDateEdit>
 #include <QPushButton>
 #include <QGroupBox>
@@ -208,14 +209,16 @@ private slots:
             typeProduct(w, QStringLiteral("7891000001233"));
             QCOMPARE(w->Edit2->text(), QStringLiteral("123"));
             QCOMPARE(w->Label5->text(), QStringLiteral("PICANHA BOVINA"));
-            // A portioned-product code: product 123, 4 pieces locked, the code's date.
-            typeProduct(w, QStringLiteral("F0000012301050001000000401122026"));
+            // A portioned-product code: product 123, 4 pieces locked, the code's date (today's:
+            // a code far from the server's date is refused).
+            const QDate dia = QDate::currentDate();
+            typeProduct(w, QStringLiteral("F00000123010500010000004") + dia.toString(QStringLiteral("ddMMyyyy")));
             QVERIFY(w->leituraEtiquetaPorcionado);
             QCOMPARE(w->codigo_produto_new, QStringLiteral("123"));
             QCOMPARE(w->etiquetaPorcionado.pesoLiquido, 10.0);
             QCOMPARE(w->AdrockSpinEdit1->value(), 4);
             QVERIFY(!w->AdrockSpinEdit1->isEnabled());
-            QCOMPARE(w->AdrockDateTimeEdit1->date(), QDate(2026, 12, 1));
+            QCOMPARE(w->AdrockDateTimeEdit1->date(), dia);
             // A 22-digit internal label names its product in characters 11 to 18.
             typeProduct(w, QStringLiteral("0000000000") + QStringLiteral("00000124") + QStringLiteral("0000"));
             QCOMPARE(w->Edit2->text(), QStringLiteral("124"));
