@@ -7,6 +7,7 @@
 #include "login/release_login.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 
 namespace station {
 

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 
