@@ -69,8 +69,11 @@ function(station_speed_up_library target pch)
 endfunction()
 
 # station_speed_up_test(<test target>): the tests' shared precompiled header, built by the
-# first test and reused by the others.
+# first test and reused by the others. A test's moc output is included by its own source, so
+# the file automoc compiles beside it is empty: it skips the header (loading it costs a second).
 function(station_speed_up_test target)
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+                              TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   get_property(owner GLOBAL PROPERTY STATION_TEST_PCH_OWNER)
   if(owner)
     target_precompile_headers(${target} REUSE_FROM ${owner})
