@@ -55,6 +55,19 @@ if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
   add_compile_options(-fpch-preprocess)
 endif()
 
+# The tests' own sources and the development tools (demo host, scale simulator, label renderer)
+# compile without optimisation, in about half the time: the libraries they run keep the build
+# type's optimisation, and so do the benchmarks. -DSTATION_OPTIMIZE_TESTS=ON compiles them like
+# the libraries.
+option(STATION_OPTIMIZE_TESTS "Compile the tests and development tools with the build type's optimisation" OFF)
+set(STATION_TEST_COMPILE_OPTIONS "")
+if(NOT STATION_OPTIMIZE_TESTS AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  set(STATION_TEST_COMPILE_OPTIONS -O0)
+endif()
+function(station_unoptimized target)
+  target_compile_options(${target} PRIVATE ${STATION_TEST_COMPILE_OPTIONS})
+endfunction()
+
 # station_speed_up_library(<target> <pch list variable> [ALONE <sources...>])
 # ALONE: sources compiled on their own, outside the batches, because a helper in their
 # anonymous namespace has the name of one in another source of the library.
