@@ -271,6 +271,7 @@ private:
     void run();
     void IniciaProcesso();
     bool labelOne(int k);
+    bool gravaCaixa(bool sorteia);
     QString GeraNumeroCaixa();
     QString formataNumeroCaixa(const db::Result &r, int first);
     void ValidaEtiqueta();

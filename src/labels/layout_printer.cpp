@@ -436,6 +436,11 @@ RecordFieldLabel renderRecordFieldWith(const QString &connection, double idLayou
 
 } // namespace
 
+LayoutField layoutFieldOf(const db::Result &rows, int row, int first)
+{
+    return fieldOf(rows, row, first);
+}
+
 RecordFieldLabel renderRecordField(const QString &connection, double idLayout, const QString &sql,
                                    const LabelValues &values)
 {
@@ -593,6 +598,20 @@ bool LayoutPrinter::ImprimeLayout(bool secundario)
     const double id = secundario ? m_values.idLayoutImpressaoSecundaria : m_values.idLayoutImpressao;
     if (secundario && id <= 0)
         return true;
+    const auto naoExiste = [&] {
+        m_steps.MostraMensagem(QStringLiteral("Verifique a existência do Layout Informado(") + idText(id)
+                               + QStringLiteral(")!"), 20);
+        throw LayoutNotFound();
+    };
+    if (!secundario && m_primarioLido) {
+        if (!m_primario)
+            naoExiste();
+        const LayoutLido &l = *m_primario;
+        const bool result = l.modelo ? printTemplate(l.sql, id) : printRecordField(id, l.descricao, l.sql, l.ativo, &l.fields);
+        etiquetaImpressa = result;
+        Impressaodll = false;
+        return result;
+    }
     db::Connection &c = db::Connection::named(m_connection);
     // Layout, fields and use in one round trip; when that statement fails (the use cannot be
     // recorded: a locked layout row, say), the layout alone, and the fields while rendering.
@@ -609,11 +628,8 @@ bool LayoutPrinter::ImprimeLayout(bool secundario)
         combinada = false;
         layout = c.execPrepared(kLayoutSql, {{QStringLiteral("id_layout_exp"), id}});
     }
-    if (layout.isEmpty()) {
-        m_steps.MostraMensagem(QStringLiteral("Verifique a existência do Layout Informado(") + idText(id)
-                               + QStringLiteral(")!"), 20);
-        throw LayoutNotFound();
-    }
+    if (layout.isEmpty())
+        naoExiste();
     const QString descricao = layout.value(0, 1).toString();
     const QString sql = layout.value(0, 2).toString();
     const int ativo = layout.value(0, 3).toInt();

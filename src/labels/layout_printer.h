@@ -56,6 +56,10 @@ struct LayoutField {
     QVariant fixo;
 };
 
+// The field in columns `first` to `first` + 6 of a result row: TIPO, CONTEUDO, FORMATO,
+// TAMANHO, ELIMINA_ESPACO_VAZIO, the record's ORDEM and FIXO.
+LayoutField layoutFieldOf(const db::Result &rows, int row, int first);
+
 // The column expression of a field, or an empty text when the field is left out (a column of
 // a data type other than number, date-time or text). Sets `unicode` for a "U" field. Throws
 // station::Error when the data query has no such column.
@@ -115,10 +119,31 @@ int bookkeepingLockTimeoutMs();
 // a blank text): the label is not printed and its box is undone.
 QString mensagemEtiquetaVazia(double idLayout);
 
+// A layout as the label job holds it between boxes: the layout row's columns the print step
+// uses and its fields in print order, with the fingerprint the server compares
+// (vorda_pcp.grava_caixa_etiqueta).
+struct LayoutLido {
+    QString impressao;
+    QString descricao;
+    QString sql;
+    int ativo = 0;
+    bool modelo = false;   // a template layout (NOVO_LAYOUT 1)
+    QVector<LayoutField> fields;
+};
+
 // The printing of the layouts of one label request (a step of the label job).
 class LayoutPrinter {
 public:
     LayoutPrinter(const QString &connection, const LabelValues &values, LabelJobSteps &steps);
+
+    // The primary layout as the box's record statement already read it, its use recorded
+    // there (or given up): the print step reads nothing more about it. Null: that statement
+    // found no such layout.
+    void usaPrimarioLido(const LayoutLido *layout)
+    {
+        m_primarioLido = true;
+        m_primario = layout;
+    }
 
     // Prints the primary (false) or secondary (true) layout; see the class comment of the
     // label job. Throws LayoutNotFound when the layout does not exist.
@@ -142,6 +167,8 @@ private:
     QString m_connection;
     const LabelValues &m_values;
     LabelJobSteps &m_steps;
+    bool m_primarioLido = false;
+    const LayoutLido *m_primario = nullptr;
 };
 
 // What a layout sends to a printer for a request, without a printer: one entry per label
