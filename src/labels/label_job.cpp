@@ -1015,7 +1015,7 @@ bool TGeraEtiquetaTesteira::gravaCaixa(bool sorteia)
             mensagem(m, 12);
             station::Abort();
         }
-        qWarning().noquote() << "label job: box statement failed, step by step instead:" << errorText(ex);
+        qWarning().noquote() << "label job: box statement failed, step by step instead:" << errorText(ex).left(300);
         return false;
     }
     if (r.isEmpty() || !r.value(0, gcConcluida).toBool())

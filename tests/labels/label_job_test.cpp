@@ -598,6 +598,21 @@ private slots:
                         "AND usuario_utilizacao = upper('teste_etiqueta')").toInt(), 1);
     }
 
+    // A server without the box statement (a schema not updated yet) still gets its boxes,
+    // step by step.
+    void serverWithoutTheBoxStatement()
+    {
+        m_db->exec("DROP FUNCTION vorda_pcp.grava_caixa_etiqueta");
+        auto w = std::make_shared<RecordingWindow>();
+        TEtiqueta e = commonRequest(w);
+        e.qtdEtiquetas = 2;
+        run(e);
+        QCOMPARE(boxes(), (QStringList{"000000123", "00000001"}));
+        QCOMPARE(w->printed, (QStringList{"CX 000000123", "CX 00000001"}));
+        QVERIFY2(messages().isEmpty(), qPrintable(messages().join('\n')));
+        QVERIFY(audit().isEmpty());
+    }
+
     // A layout changed on the server between two boxes shows on the next label (the job holds
     // it by its fingerprint, checked in the box's statement).
     void layoutChangedBetweenBoxes_data()
