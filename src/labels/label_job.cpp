@@ -818,12 +818,22 @@ bool TGeraEtiquetaTesteira::labelOne(int k)
     }
 
     validouEtq = true;
+    // A box the one statement recorded is open from here on: a message waits for its label
+    // or its undo.
+    const bool gravadaJa = t_private->gravacao && !isNull(t_private->gravacao->id);
+    if (gravadaJa)
+        etiqueta.idLoteEntradaGerado = t_private->gravacao->id;
     if (etiqueta.validaTesteira) {
-        ValidaEtiqueta();
-        if (!validouEtq && t_private->gravacao && !isNull(t_private->gravacao->id)) {
+        try {
+            ValidaEtiqueta();
+        } catch (...) {
+            if (gravadaJa)
+                DesfazEtiqueta(QStringLiteral("03-Etiqueta não impressa"));
+            throw;
+        }
+        if (!validouEtq && gravadaJa) {
             // The server recorded a box the checks here refuse: it goes again at once.
             qWarning().noquote() << "label job: box" << etiqueta.numeroCaixa << "recorded against a failed check; undone";
-            etiqueta.idLoteEntradaGerado = t_private->gravacao->id;
             t_private->gravacao.reset();
             DesfazEtiqueta(QStringLiteral("03-Etiqueta não impressa"));
         }
