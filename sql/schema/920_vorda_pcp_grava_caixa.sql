@@ -10,8 +10,11 @@
 -- statement: it comes back in erro_estado / erro_texto / erro_detalhe (nothing recorded).
 --
 -- The layout: the job holds each layout it printed with its fingerprint (impressao): the
--- layout row's own columns and the xmin of every record and field row it reads. The layout
+-- layout row's own columns (with a template layout's texts) and the xmin of every record and
+-- field row it reads. The layout
 -- row itself cannot be fingerprinted by its xmin: recording its use rewrites it at every box.
+-- A template layout's row also gives the printer resolution of the terminal p_estacao
+-- (resolucao_lida false: the terminal has no such row), read at every box.
 -- When p_impressao_layout is the current fingerprint, the layout row comes back without its
 -- texts (lido false) and no field rows follow; otherwise with them (lido true). A layout row
 -- without a fingerprint: the layout does not exist. No layout row at all: the label failed a
@@ -78,13 +81,15 @@ CREATE FUNCTION vorda_pcp.grava_caixa_etiqueta(
   p_id_layout numeric,
   p_impressao_layout text,
   p_registra_uso boolean,
-  p_lock_timeout_ms integer)
+  p_lock_timeout_ms integer,
+  p_estacao text)
 RETURNS TABLE (
   agora timestamp, ordem boolean, lote boolean, item boolean, situacao text, produzida numeric,
   numero text, fabrica integer, id_caixa integer, erro_estado text, erro_texto text, erro_detalhe text,
   concluida boolean, linha integer,
   impressao text, lido boolean, descricao text, sql text, ativo numeric, novo_layout numeric, uso boolean, uso_erro text,
-  tipo text, conteudo text, formato text, tamanho integer, elimina_espaco_vazio numeric, ordem_registro integer, fixo numeric)
+  tipo text, conteudo text, formato text, tamanho integer, elimina_espaco_vazio numeric, ordem_registro integer, fixo numeric,
+  layout_etiqueta text, layout_etiqueta_300dpi text, layout_etiqueta_600dpi text, resolucao text, resolucao_lida boolean)
 LANGUAGE plpgsql SECURITY INVOKER
 AS $$
 #variable_conflict use_column
@@ -99,6 +104,7 @@ DECLARE
   v_sql text;
   v_ativo numeric;
   v_novo numeric;
+  v_modelos text[];
   v_espera text;
   f record;
 BEGIN
@@ -179,15 +185,17 @@ BEGIN
 
   -- The primary layout, against the job's fingerprint.
   SELECT true, L.descricao, L.sql, L.ativo, coalesce(L.novo_layout, 0),
+         ARRAY[L.layout_etiqueta, L.layout_etiqueta_300dpi, L.layout_etiqueta_600dpi],
          md5(concat(quote_nullable(L.descricao), ',', quote_nullable(L.sql), ',', quote_nullable(L.ativo), ',',
-                    quote_nullable(coalesce(L.novo_layout, 0)), ',',
+                    quote_nullable(coalesce(L.novo_layout, 0)), ',', quote_nullable(L.layout_etiqueta), ',',
+                    quote_nullable(L.layout_etiqueta_300dpi), ',', quote_nullable(L.layout_etiqueta_600dpi), ',',
                     (SELECT string_agg(concat(r.id_layout_exp_registro, ':', r.xmin::text, ':',
                                               c.id_layout_exp_campo, ':', c.xmin::text), ','
                                        ORDER BY r.ordem, c.ordem, c.id_layout_exp_campo)
                        FROM vorda_ven.layout_exp_registro r
                        JOIN vorda_ven.layout_exp_campo c ON c.id_layout_exp_registro = r.id_layout_exp_registro
                       WHERE r.id_layout_exp = L.id_layout_exp)))
-    INTO v_existe, v_descricao, v_sql, v_ativo, v_novo, v_impressao
+    INTO v_existe, v_descricao, v_sql, v_ativo, v_novo, v_modelos, v_impressao
     FROM vorda_ven.layout_exp L
    WHERE L.id_layout_exp = p_id_layout;
 
@@ -205,6 +213,19 @@ BEGIN
     sql := v_sql;
     ativo := v_ativo;
     novo_layout := v_novo;
+    IF v_novo = 1 THEN
+      layout_etiqueta := v_modelos[1];
+      layout_etiqueta_300dpi := v_modelos[2];
+      layout_etiqueta_600dpi := v_modelos[3];
+    END IF;
+  END IF;
+  -- A template layout: the printer resolution of the terminal, read at every box.
+  IF v_novo = 1 THEN
+    SELECT true, B.resolucao_impressora_zebra::text INTO resolucao_lida, resolucao
+      FROM vorda_pcp.parametro_balanca B
+     WHERE B.codigo_empresa = pkg_vorda.get_empresa() AND B.estacao = p_estacao
+     LIMIT 1;
+    resolucao_lida := coalesce(resolucao_lida, false);
   END IF;
   uso := false;
   IF p_registra_uso AND v_novo <> 1 AND p_id_layout <> 0 THEN
@@ -222,7 +243,8 @@ BEGIN
 
   IF lido THEN
     impressao := NULL; lido := NULL; descricao := NULL; sql := NULL; ativo := NULL; novo_layout := NULL;
-    uso := NULL; uso_erro := NULL;
+    uso := NULL; uso_erro := NULL; layout_etiqueta := NULL; layout_etiqueta_300dpi := NULL;
+    layout_etiqueta_600dpi := NULL; resolucao := NULL; resolucao_lida := NULL;
     linha := 2;
     FOR f IN
       SELECT c.tipo, c.conteudo, c.formato, c.tamanho, c.elimina_espaco_vazio, r.ordem AS ordem_registro, r.fixo

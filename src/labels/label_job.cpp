@@ -135,13 +135,17 @@ const QString kGravaCaixa = QStringLiteral(
     "  p_tara_total_vara => :tara_total_vara::numeric, p_peso_recipiente => :peso_recipiente::numeric, "
     "  p_id_recepcao_origem => :id_recepcao_origem::numeric, p_id_rastreio_origem => :id_rastreio_origem::numeric, "
     "  p_id_layout => :id_layout::numeric, p_impressao_layout => :impressao_layout::text, "
-    "  p_registra_uso => :registra_uso::boolean, p_lock_timeout_ms => :lock_timeout_ms::integer)");
+    "  p_registra_uso => :registra_uso::boolean, p_lock_timeout_ms => :lock_timeout_ms::integer, "
+    "  p_estacao => :estacao::text)");
 
 // Columns of kGravaCaixa's rows.
 enum GravaCaixaColuna {
     gcAgora, gcOrdem, gcLote, gcItem, gcSituacao, gcProduzida,   // as kLeituraValidacao's
     gcNumero, gcFabrica, gcIdCaixa, gcErroEstado, gcErroTexto, gcErroDetalhe, gcConcluida, gcLinha,
-    gcImpressao, gcLido, gcDescricao, gcSql, gcAtivo, gcNovoLayout, gcUso, gcUsoErro, gcCampos
+    gcImpressao, gcLido, gcDescricao, gcSql, gcAtivo, gcNovoLayout, gcUso, gcUsoErro,
+    gcCampos,                    // seven columns: layoutFieldOf
+    gcModelos = gcCampos + 7,    // three columns: the template texts
+    gcResolucao = gcModelos + 3, gcResolucaoLida
 };
 
 // The box row's values (kInsereLoteEntrada, kGravaCaixa).
@@ -490,6 +494,7 @@ struct TGeraEtiquetaTesteira::Private {
     // such layout).
     bool primarioLido = false;
     std::optional<LayoutLido> primario;
+    QString resolucao;   // a template's printer resolution code read with it
     // Messages that came while the current box was neither delivered nor undone: shown once it
     // is one or the other, so that the operator never looks at a message while a box without
     // a label is still committed.
@@ -785,6 +790,7 @@ bool TGeraEtiquetaTesteira::labelOne(int k)
     t_private->gravacao.reset();
     t_private->primarioLido = false;
     t_private->primario.reset();
+    t_private->resolucao.clear();
     const bool sorteia =
         etiqueta.numeroCaixa.toUpper() != QLatin1String("ISENTO") && (etiqueta.numeroCaixa.isEmpty() || k > 1);
     // One label per piece: the last one takes the weight the others left.
@@ -1014,6 +1020,7 @@ bool TGeraEtiquetaTesteira::gravaCaixa(bool sorteia)
         {QStringLiteral("impressao_layout"), uso && guardado != layoutsGuardados().constEnd() ? guardado->impressao : QString()},
         {QStringLiteral("registra_uso"), uso},
         {QStringLiteral("lock_timeout_ms"), bookkeepingLockTimeoutMs()},
+        {QStringLiteral("estacao"), station::NomeEstacao()},
     };
     db::Result r;
     try {
@@ -1067,6 +1074,8 @@ bool TGeraEtiquetaTesteira::gravaCaixa(bool sorteia)
         l.sql = r.value(cabecalho, gcSql).toString();
         l.ativo = r.value(cabecalho, gcAtivo).toInt();
         l.modelo = r.value(cabecalho, gcNovoLayout).toDouble() == 1;
+        for (int i = 0; i < 3; ++i)
+            l.modelos << r.value(cabecalho, gcModelos + i).toString();
         for (int i = cabecalho + 1; i < r.rowCount(); ++i)
             if (r.value(i, gcLinha).toInt() == 2)
                 l.fields.append(layoutFieldOf(r, i, gcCampos));
@@ -1076,6 +1085,11 @@ bool TGeraEtiquetaTesteira::gravaCaixa(bool sorteia)
     }
     t_private->primarioLido = true;
     t_private->primario = guardados.value(idLayout);
+    // A template's resolution code as the print step reads it: "1" when the terminal has no
+    // row; a blank one is left to the print step (which words it).
+    t_private->resolucao = !r.value(cabecalho, gcResolucaoLida).toBool()
+                               ? QStringLiteral("1")
+                               : txt::trim(r.value(cabecalho, gcResolucao).toString());
     if (!r.value(cabecalho, gcUso).toBool() && !t_private->primario->modelo)
         qWarning().noquote() << "layout" << idText(idLayout) << "printed; its use was not recorded:"
                              << r.value(cabecalho, gcUsoErro).toString();
@@ -1479,7 +1493,7 @@ void TGeraEtiquetaTesteira::imprime()
     const LabelValues values = e.valoresLayout();
     LayoutPrinter printer(dataBaseNameThread, values, *this);
     if (t_private->primarioLido)
-        printer.usaPrimarioLido(t_private->primario ? &*t_private->primario : nullptr);
+        printer.usaPrimarioLido(t_private->primario ? &*t_private->primario : nullptr, t_private->resolucao);
     bool ok = printer.ImprimeLayout(false);
     Impressaodll = printer.Impressaodll;
     if (ok)

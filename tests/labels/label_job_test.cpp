@@ -598,6 +598,34 @@ private slots:
                         "AND usuario_utilizacao = upper('teste_etiqueta')").toInt(), 1);
     }
 
+    // A template layout held the same way: its box costs the box statement, the data query and
+    // the use of the label sent; a text changed between two boxes shows on the next label.
+    void templateBoxAndItsChanges()
+    {
+        templateLayouts();
+        TEtiqueta warm = commonRequest(std::make_shared<RecordingWindow>());
+        warm.idLayoutImpressao = 30;
+        warmUp(warm);
+        auto w = std::make_shared<RecordingWindow>();
+        TEtiqueta e = commonRequest(w);
+        e.idLayoutImpressao = 30;
+        e.numeroCaixa = QStringLiteral("000000124");
+        const quint64 before = TGeraEtiquetaTesteira::roundTrips();
+        run(e);
+        QCOMPARE(TGeraEtiquetaTesteira::roundTrips() - before, quint64(3));
+        e.numeroCaixa = QStringLiteral("000000125");
+        e.qtdEtiquetas = 2;
+        w->afterLabel = [this](int k) {
+            if (k == 2)
+                m_db->exec("UPDATE vorda_ven.layout_exp SET layout_etiqueta = '^XA BOX <<CX>>^XZ' WHERE id_layout_exp = 30");
+        };
+        run(e);
+        QCOMPARE(w->printed, (QStringList{"^XA CX 000000124^XZ", "^XA CX 000000125^XZ", "^XA BOX 00000002^XZ"}));
+        QVERIFY2(messages().isEmpty(), qPrintable(messages().join('\n')));
+        QVERIFY(audit().isEmpty());
+        QVERIFY(!scalar("SELECT data_utilizacao FROM vorda_ven.layout_exp WHERE id_layout_exp = 30").isNull());
+    }
+
     // A server without the box statement (a schema not updated yet) still gets its boxes,
     // step by step.
     void serverWithoutTheBoxStatement()

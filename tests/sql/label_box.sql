@@ -39,7 +39,12 @@ CREATE TYPE pg_temp.colunas AS (
   tamanho integer,
   elimina_espaco_vazio numeric,
   ordem_registro integer,
-  fixo numeric);
+  fixo numeric,
+  layout_etiqueta text,
+  layout_etiqueta_300dpi text,
+  layout_etiqueta_600dpi text,
+  resolucao text,
+  resolucao_lida boolean);
 
 -- One box of product 1001 on order 1, item 1, lot 1, line 1; what varies is given.
 CREATE FUNCTION pg_temp.caixa(p_numero text, p_sorteia boolean, p_ordem numeric, p_falha_local boolean,
@@ -60,7 +65,8 @@ RETURNS SETOF pg_temp.colunas LANGUAGE sql AS $$
     p_nome_terminal => 'TERMINAL01', p_peso_padrao_real => NULL, p_id_processo => 1, p_agruparprocesso => NULL,
     p_utiliza_processo_producao => 0, p_qtde_vara => 0, p_id_recipiente_industrial => NULL, p_tara_total_vara => 0,
     p_peso_recipiente => 0, p_id_recepcao_origem => NULL, p_id_rastreio_origem => NULL,
-    p_id_layout => p_layout, p_impressao_layout => p_impressao, p_registra_uso => true, p_lock_timeout_ms => p_lock_ms)
+    p_id_layout => p_layout, p_impressao_layout => p_impressao, p_registra_uso => true, p_lock_timeout_ms => p_lock_ms,
+    p_estacao => 'TERMINAL01')
 $$;
 
 DO $$
@@ -148,6 +154,34 @@ BEGIN
     FROM pg_temp.caixa(NULL, true, 1, false, 1, NULL);
   IF r.count <> 1 OR NOT r.bool_and THEN RAISE EXCEPTION 'optional digits: %', r; END IF;
   IF (SELECT last_value FROM vorda_pcp.sq_numero_caixa) <> antes THEN RAISE EXCEPTION 'a number was drawn'; END IF;
+END $$;
+
+-- A template layout: its texts with the layout row, the terminal's resolution read at every
+-- box; its use is left to the print (it is recorded per label sent).
+INSERT INTO vorda_ven.layout_exp (id_layout_exp, descricao, sql, ativo, novo_layout, layout_etiqueta, layout_etiqueta_300dpi)
+VALUES (2, 'ZPL', 'SELECT 1 X FROM dual', 1, 1, '^XA<<X>>^XZ', '^XA^FO9<<X>>^XZ');
+INSERT INTO vorda_pcp.parametro_balanca (id_parametro_balanca, codigo_empresa, estacao, resolucao_impressora_zebra)
+VALUES (2, 1, 'TERMINAL01', '2');
+DO $$
+DECLARE
+  r record;
+  v_impressao text;
+BEGIN
+  SELECT * INTO r FROM pg_temp.caixa('Z1', false, 1, false, 2, NULL) WHERE linha = 1;
+  IF NOT r.lido OR r.layout_etiqueta <> '^XA<<X>>^XZ' OR r.layout_etiqueta_300dpi <> '^XA^FO9<<X>>^XZ'
+     OR r.layout_etiqueta_600dpi IS NOT NULL OR r.resolucao <> '2' OR NOT r.resolucao_lida OR r.uso THEN
+    RAISE EXCEPTION 'template layout: %', r;
+  END IF;
+  v_impressao := r.impressao;
+  UPDATE vorda_pcp.parametro_balanca SET resolucao_impressora_zebra = '3' WHERE id_parametro_balanca = 2;
+  SELECT * INTO r FROM pg_temp.caixa('Z2', false, 1, false, 2, v_impressao) WHERE linha = 1;
+  IF r.lido OR r.layout_etiqueta IS NOT NULL OR r.resolucao <> '3' THEN RAISE EXCEPTION 'template held: %', r; END IF;
+  UPDATE vorda_ven.layout_exp SET layout_etiqueta_600dpi = '^XA^FO6<<X>>^XZ' WHERE id_layout_exp = 2;
+  SELECT * INTO r FROM pg_temp.caixa('Z3', false, 1, false, 2, v_impressao) WHERE linha = 1;
+  IF NOT r.lido OR r.layout_etiqueta_600dpi <> '^XA^FO6<<X>>^XZ' THEN RAISE EXCEPTION 'template text changed: %', r; END IF;
+  DELETE FROM vorda_pcp.parametro_balanca WHERE id_parametro_balanca = 2;
+  SELECT * INTO r FROM pg_temp.caixa('Z4', false, 1, false, 2, v_impressao) WHERE linha = 1;
+  IF r.resolucao_lida THEN RAISE EXCEPTION 'a terminal without parameters: %', r; END IF;
 END $$;
 
 -- The layout's use is bookkeeping: a layout row locked by another session costs at most the
