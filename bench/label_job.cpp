@@ -102,12 +102,12 @@ class IdleWindow : public LabelJobWindow {};
 
 // A job of one box per iteration (the box number is drawn by the job). Argument 0: the whole
 // road; 1: without the label (checks and recording only); 2: without the shelf either; 3: the
-// whole road refreshing a station window.
+// whole road refreshing a station window; 4: the common box, printed on a line without shelves.
 void BM_LabelJobOneBox(benchmark::State &state)
 {
     setConfirmacaoMs(0);
     TEtiqueta e = request(env->dir.filePath("printer.out"));
-    e.imprimeTesteira = state.range(0) < 1 || state.range(0) == 3;
+    e.imprimeTesteira = state.range(0) < 1 || state.range(0) >= 3;
     e.atualizaPrateleira = state.range(0) < 2 || state.range(0) == 3;
     if (state.range(0) == 3)
         e.janela = std::make_shared<IdleWindow>();
@@ -126,7 +126,7 @@ void BM_LabelJobOneBox(benchmark::State &state)
     state.counters["p99_ms"] = percentile(ms, 0.99);
     state.counters["round_trips/box"] = double(after - before) / double(state.iterations());
 }
-BENCHMARK(BM_LabelJobOneBox)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_LabelJobOneBox)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
 // A job of ten boxes, per box. boxes/s is over the wall-clock time of the jobs (the job's
 // thread and the server work while the benchmark's thread only waits).

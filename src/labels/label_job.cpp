@@ -105,6 +105,140 @@ const QString kInsereLoteEntrada = QStringLiteral(
     "  :id_recepcao_origem, :id_rastreio_origem) "
     "RETURNING id_lote_entrada");
 
+// The box of a label in one statement: its number when the job draws it, the checks that read
+// the server, the box row and its primary layout's use (sql/schema/920_vorda_pcp_grava_caixa.sql).
+// Takes the box row's parameters of kInsereLoteEntrada by the same names.
+const QString kGravaCaixa = QStringLiteral(
+    "SELECT /*PRG# 4902*/ * FROM vorda_pcp.grava_caixa_etiqueta( "
+    "  p_valida => :valida::boolean, p_tendal => :tendal::boolean, p_falha_local => :falha_local::boolean, "
+    "  p_grava => :grava::boolean, p_sorteia_numero => :sorteia::boolean, p_numero_caixa => :numero_caixa::text, "
+    "  p_id_tabela_pcp => :id_tabela_pcp::numeric, p_numero_lote => :numero_lote::numeric, "
+    "  p_id_item_tabela_pcp => :id_item_tabela_pcp::numeric, p_codigo_produto => :codigo_produto::text, "
+    "  p_validade => :validade::timestamp, "
+    "  p_data_producao => :data_producao::timestamp, p_sequencial_produto => :sequencial_produto::numeric, "
+    "  p_peso => :peso::numeric, p_tipo_movimento => :tipo_movimento::numeric, "
+    "  p_especie_movimento => :especie_movimento::text, p_id_parametro_lote => :id_parametro_lote::numeric, "
+    "  p_data_validade => :data_validade::timestamp, p_quantidade => :quantidade::numeric, "
+    "  p_tipo_embalagem => :tipo_embalagem::numeric, p_tara_total => :tara_total::numeric, "
+    "  p_reimpressao => :reimpressao::numeric, p_producao => :producao::numeric, "
+    "  p_reprocessamento => :reprocessamento::numeric, p_tara_embalagem => :tara_embalagem::numeric, "
+    "  p_tara_caixa => :tara_caixa::numeric, p_id_idioma => :id_idioma::numeric, "
+    "  p_data_impressa => :data_impressa::timestamp, p_data_abate => :data_abate::timestamp, "
+    "  p_id_lote_anterior => :id_lote_anterior::numeric, p_data_congelamento => :data_congelamento::timestamp, "
+    "  p_sexo => :sexo::text, p_codigo_sif => :codigo_sif::text, p_id_local_producao => :id_local_producao::numeric, "
+    "  p_id_linha_producao => :id_linha_producao::numeric, p_id_ordem_venda => :id_ordem_venda::numeric, "
+    "  p_sequencial_pedido => :sequencial_pedido::numeric, p_id_pallet => :id_pallet::numeric, "
+    "  p_nome_terminal => :nome_terminal::text, p_peso_padrao_real => :peso_padrao_real::numeric, "
+    "  p_id_processo => :id_processo::numeric, p_agruparprocesso => :agruparprocesso::text, "
+    "  p_utiliza_processo_producao => :utiliza_processo_producao::numeric, p_qtde_vara => :qtde_vara::numeric, "
+    "  p_id_recipiente_industrial => :id_recipiente_industrial::numeric, "
+    "  p_tara_total_vara => :tara_total_vara::numeric, p_peso_recipiente => :peso_recipiente::numeric, "
+    "  p_id_recepcao_origem => :id_recepcao_origem::numeric, p_id_rastreio_origem => :id_rastreio_origem::numeric, "
+    "  p_id_layout => :id_layout::numeric, p_impressao_layout => :impressao_layout::text, "
+    "  p_registra_uso => :registra_uso::boolean, p_lock_timeout_ms => :lock_timeout_ms::integer, "
+    "  p_estacao => :estacao::text)");
+
+// Columns of kGravaCaixa's rows.
+enum GravaCaixaColuna {
+    gcAgora, gcOrdem, gcLote, gcItem, gcSituacao, gcProduzida,   // as kLeituraValidacao's
+    gcNumero, gcFabrica, gcIdCaixa, gcErroEstado, gcErroTexto, gcErroDetalhe, gcConcluida, gcLinha,
+    gcImpressao, gcLido, gcDescricao, gcSql, gcAtivo, gcNovoLayout, gcUso, gcUsoErro,
+    gcCampos,                    // seven columns: layoutFieldOf
+    gcModelos = gcCampos + 7,    // three columns: the template texts
+    gcResolucao = gcModelos + 3, gcResolucaoLida
+};
+
+// The box row's values (kInsereLoteEntrada, kGravaCaixa).
+db::Params paramsCaixa(const TEtiqueta &e)
+{
+    return {
+        {QStringLiteral("numero_caixa"), e.numeroCaixa},
+        {QStringLiteral("data_producao"), dateOnly(e.dataProducao)},
+        {QStringLiteral("sequencial_produto"), e.sequencialProduto},
+        {QStringLiteral("peso"), e.pesoLiquido},
+        {QStringLiteral("tipo_movimento"), orNull(e.tipoMovimento)},
+        {QStringLiteral("especie_movimento"), e.especieMovimento},
+        {QStringLiteral("id_parametro_lote"), orNull(e.idParametroLote)},
+        {QStringLiteral("data_validade"), dateOnly(e.dataValidade)},
+        {QStringLiteral("quantidade"), e.qtdPC},
+        {QStringLiteral("tipo_embalagem"), e.tipoEmbalagem},
+        {QStringLiteral("tara_total"), e.tara},
+        {QStringLiteral("reimpressao"), e.reimpressao},
+        {QStringLiteral("producao"), e.producao},
+        {QStringLiteral("reprocessamento"), e.reprocessamento},
+        {QStringLiteral("tara_embalagem"), e.taraEmbalagem},
+        {QStringLiteral("tara_caixa"), e.taraCaixa},
+        {QStringLiteral("id_tabela_pcp"), e.idTabelaPcp},
+        {QStringLiteral("id_idioma"), e.idIdioma},
+        {QStringLiteral("id_item_tabela_pcp"), e.idItemTabelaPcp},
+        {QStringLiteral("data_impressa"), dateOnly(e.dataImpressa)},
+        {QStringLiteral("data_abate"), dateOnly(e.dataAbate)},
+        {QStringLiteral("id_lote_anterior"), e.idLoteAnteriorRep},
+        {QStringLiteral("data_congelamento"), dateOnly(e.dataCongelamento)},
+        {QStringLiteral("sexo"), e.sexo},
+        {QStringLiteral("codigo_sif"), e.codigoSif},
+        {QStringLiteral("id_local_producao"), e.idLocalProducao},
+        {QStringLiteral("id_linha_producao"), orNull(e.idLinhaProducao)},
+        {QStringLiteral("id_ordem_venda"), e.idOrdemVenda},
+        {QStringLiteral("sequencial_pedido"), e.sequencialPedido},
+        {QStringLiteral("id_pallet"), e.idPallet},
+        {QStringLiteral("nome_terminal"), e.nomeTerminal},
+        {QStringLiteral("peso_padrao_real"), orNull(e.pesoPadraoReal)},
+        {QStringLiteral("id_processo"), orNull(e.idProcesso)},
+        {QStringLiteral("agruparprocesso"), e.agruparProcesso},
+        {QStringLiteral("utiliza_processo_producao"), e.utilizaProcessoProducao ? 1 : 0},
+        {QStringLiteral("qtde_vara"), e.qtdeVara},
+        {QStringLiteral("id_recipiente_industrial"), orNull(e.idRecipienteIndustrial)},
+        {QStringLiteral("tara_total_vara"), e.taraTotalVara},
+        {QStringLiteral("peso_recipiente"), e.pesoRecipiente},
+        {QStringLiteral("id_recepcao_origem"), e.idRecepcaoOrigem},
+        {QStringLiteral("id_rastreio_origem"), e.idRastreioOrigem},
+    };
+}
+
+// Whether one of the checks that need nothing from the server fails (2, 5 to 10 and 13 of
+// ValidaEtiqueta, in the branch the line's process type takes).
+bool falhaVerificacaoLocal(const TEtiqueta &e)
+{
+    if (e.origemProcessoLinha == QLatin1String("T"))
+        return e.imprimeCodigoFabricaCodBar && e.codigoFabricaCodBar.isEmpty();
+    return e.codigoProduto.trimmed().isEmpty() || e.qtdPC == 0 || (e.validaTara && e.tara < 0)
+           || (e.validaPeso && e.pesoLiquido == 0) || (e.validaQtdMinima && e.qtdPC < e.qtdPcMinima)
+           || (e.validaQtdMaxima && e.qtdPC > e.qtdPcMaxima)
+           || (e.validaPesoMinimoMaximo && (e.pesoLiquido < e.pesoMinimo || e.pesoLiquido > e.pesoMaximo));
+}
+
+// Whether kGravaCaixa can take the label's number, checks and box: none of the checks it
+// leaves to the step-by-step road applies (1, 12 and 15 to 19 read or write more of the
+// server), and a carcass-rail label's factory-code check does not wait for a drawn number.
+bool gravaNumaChamada(const TEtiqueta &e, bool sorteia)
+{
+    const bool tendal = e.origemProcessoLinha == QLatin1String("T");
+    if (e.validaTesteira
+        && (e.validaPcPrdRastreabilidade || e.etiquetaRetornoMateriaPrima || !isNull(e.idRastreioOrigem)
+            || (e.utilizaRendimento && e.origemProcessoLinha == QLatin1String("D")) || (!tendal && e.OrdemProducaoGenerica)))
+        return false;
+    if (e.validaTesteira && tendal && sorteia && e.imprimeCodigoFabricaCodBar && e.codigoFabricaCodBar.isEmpty())
+        return false;
+    return e.validaTesteira || e.geraLoteEntrada || sorteia;
+}
+
+// Whether the primary layout's use can be recorded with the box: nothing that can still stop
+// the label before its print (shelf, slaughter lots, internal labels, automated production, a
+// second copy's rows) comes between the two.
+bool usoComACaixa(const TEtiqueta &e)
+{
+    return e.imprimeTesteira && !e.atualizaPrateleira && e.atualizaLoteAbate != 1 && !e.geraProducaoAutomatica
+           && !e.seta2ViaImpressa && (!e.janela || (e.idsEtiquetaInterna && e.idsEtiquetaInterna->isEmpty()));
+}
+
+// The layouts the jobs printed, by id, with their fingerprints; touched only under the job lock.
+QHash<double, LayoutLido> &layoutsGuardados()
+{
+    static auto *h = new QHash<double, LayoutLido>;   // lives until the process ends
+    return *h;
+}
+
 // The factory code of the line, the company's number format and the next box number, at once.
 const QString kNumeroCaixa = QStringLiteral(
     "SELECT /*PRG# 4902*/ L.codigo_fabrica, N.formato_numero_caixa, N.imprime_empresa, "
@@ -350,6 +484,17 @@ struct TGeraEtiquetaTesteira::Private {
     db::SessionIdentity identity;
     bool entregue = false;   // some byte of the current label reached the printer: its box stays
     std::optional<db::Result> leitura;   // the checks' reads, made with the box number
+    // What kGravaCaixa did with the label's box: its id, or the error of its insert.
+    struct Gravacao {
+        QVariant id;
+        std::optional<db::DbError> erro;
+    };
+    std::optional<Gravacao> gravacao;
+    // The primary layout as kGravaCaixa read it (unset: read at the print; set but empty: no
+    // such layout).
+    bool primarioLido = false;
+    std::optional<LayoutLido> primario;
+    QString resolucao;   // a template's printer resolution code read with it
     // Messages that came while the current box was neither delivered nor undone: shown once it
     // is one or the other, so that the operator never looks at a message while a box without
     // a label is still committed.
@@ -593,6 +738,7 @@ void TGeraEtiquetaTesteira::Execute()
             std::lock_guard<std::mutex> g(jobConnectionMutex());
             jc.conn = std::move(opened);
             jc.key = key;
+            layoutsGuardados().clear();   // perhaps another database
         }
     } catch (const std::exception &e) {
         mensagem(kFalhaGeral + kCR + errorText(e), 12);
@@ -641,7 +787,17 @@ bool TGeraEtiquetaTesteira::labelOne(int k)
     etiquetaImpressa = false;
     etiqueta.idLoteEntradaGerado = QVariant();
     t_private->leitura.reset();
-    if (etiqueta.numeroCaixa.toUpper() != QLatin1String("ISENTO") && (etiqueta.numeroCaixa.isEmpty() || k > 1)) {
+    t_private->gravacao.reset();
+    t_private->primarioLido = false;
+    t_private->primario.reset();
+    t_private->resolucao.clear();
+    const bool sorteia =
+        etiqueta.numeroCaixa.toUpper() != QLatin1String("ISENTO") && (etiqueta.numeroCaixa.isEmpty() || k > 1);
+    // One label per piece: the last one takes the weight the others left.
+    ajustaUltimaEtiquetaPorPeca(etiqueta, k);
+    // The common label: number, checks, box and layout in one statement; otherwise (or when
+    // that statement could do nothing) step by step, as below.
+    if (!(gravaNumaChamada(etiqueta, sorteia) && gravaCaixa(sorteia)) && sorteia) {
         // A checked label draws its number with the checks' reads; when that statement fails,
         // each is read on its own, as below.
         bool sorteado = false;
@@ -668,10 +824,25 @@ bool TGeraEtiquetaTesteira::labelOne(int k)
     }
 
     validouEtq = true;
-    // One label per piece: the last one takes the weight the others left.
-    ajustaUltimaEtiquetaPorPeca(etiqueta, k);
+    // A box the one statement recorded is open from here on: a message waits for its label
+    // or its undo.
+    const bool gravadaJa = t_private->gravacao && !isNull(t_private->gravacao->id);
+    if (gravadaJa)
+        etiqueta.idLoteEntradaGerado = t_private->gravacao->id;
     if (etiqueta.validaTesteira) {
-        ValidaEtiqueta();
+        try {
+            ValidaEtiqueta();
+        } catch (...) {
+            if (gravadaJa)
+                DesfazEtiqueta(QStringLiteral("03-Etiqueta não impressa"));
+            throw;
+        }
+        if (!validouEtq && gravadaJa) {
+            // The server recorded a box the checks here refuse: it goes again at once.
+            qWarning().noquote() << "label job: box" << etiqueta.numeroCaixa << "recorded against a failed check; undone";
+            t_private->gravacao.reset();
+            DesfazEtiqueta(QStringLiteral("03-Etiqueta não impressa"));
+        }
         if (etiqueta.etiquetaRetornoMateriaPrima) {
             etiqueta.pesoRetornoMateriaPrima -= etiqueta.pesoLiquido;
             etiqueta.qtdeEtiquetaRetorno -= 1;
@@ -812,6 +983,117 @@ void TGeraEtiquetaTesteira::falha(const QString &texto, int fonte)
 {
     validouEtq = false;
     mensagem(texto, fonte);
+}
+
+// --- the box in one statement --------------------------------------------------------------
+
+// Runs kGravaCaixa for the label: false when it did nothing (the step-by-step road then runs).
+// Keeps the checks' reads for ValidaEtiqueta, the box (or its insert's error) for
+// GravaLoteEntrada and the primary layout for the print step. A server that is gone or a
+// statement that timed out ends the run as a failed recording does (whether the box was
+// committed is settled by the delivery record); any other error leaves it to the
+// step-by-step road, which meets it where it is and words it as it always did.
+bool TGeraEtiquetaTesteira::gravaCaixa(bool sorteia)
+{
+    db::Connection &c = db::Connection::named(dataBaseNameThread);
+    const TEtiqueta &e = etiqueta;
+    const bool valida = e.validaTesteira;
+    const bool uso = usoComACaixa(e) && e.idLayoutImpressao != 0;
+    const double idLayout = e.idLayoutImpressao;
+    const auto guardado = layoutsGuardados().constFind(idLayout);
+    db::Params p = paramsCaixa(e);
+    // A box the statement records is a production box (labelOne sets the same before it
+    // records one).
+    for (auto &v : p)
+        if (v.first == QLatin1String("producao") && e.geraLoteEntrada)
+            v.second = 1;
+    p += {
+        {QStringLiteral("valida"), valida},
+        {QStringLiteral("tendal"), e.origemProcessoLinha == QLatin1String("T")},
+        {QStringLiteral("falha_local"), valida && falhaVerificacaoLocal(e)},
+        {QStringLiteral("grava"), e.geraLoteEntrada},
+        {QStringLiteral("sorteia"), sorteia},
+        {QStringLiteral("numero_lote"), e.numeroLote},
+        {QStringLiteral("codigo_produto"), e.codigoProduto.trimmed()},
+        {QStringLiteral("validade"), e.dataValidade.isValid() ? QVariant(e.dataValidade) : QVariant()},
+        {QStringLiteral("id_layout"), uso ? QVariant(idLayout) : QVariant()},
+        {QStringLiteral("impressao_layout"), uso && guardado != layoutsGuardados().constEnd() ? guardado->impressao : QString()},
+        {QStringLiteral("registra_uso"), uso},
+        {QStringLiteral("lock_timeout_ms"), bookkeepingLockTimeoutMs()},
+        {QStringLiteral("estacao"), station::NomeEstacao()},
+    };
+    db::Result r;
+    try {
+        r = c.execPrepared(kGravaCaixa, p);
+    } catch (const db::DbError &ex) {
+        const QString estado = ex.sqlState();
+        if (estado.startsWith(QLatin1String("08")) || estado.startsWith(QLatin1String("57"))) {
+            const QString m = kFalhaGeral + kCR + errorText(ex);
+            mensagem(m, 12);
+            station::Abort();
+        }
+        qWarning().noquote() << "label job: box statement failed, step by step instead:" << errorText(ex).left(300);
+        return false;
+    }
+    if (r.isEmpty() || !r.value(0, gcConcluida).toBool())
+        return false;
+
+    if (sorteia) {
+        etiqueta.numeroCaixa = r.value(0, gcNumero).toString();
+        if (!isNull(r.value(0, gcFabrica)))
+            etiqueta.codigoFabricaCodBar = r.value(0, gcFabrica).toString();
+    }
+    if (valida)
+        t_private->leitura = r;
+    if (e.geraLoteEntrada && (!isNull(r.value(0, gcIdCaixa)) || !isNull(r.value(0, gcErroEstado)))) {
+        Private::Gravacao g;
+        g.id = r.value(0, gcIdCaixa);
+        if (!isNull(r.value(0, gcErroEstado)))
+            g.erro = db::DbError::fromServer(r.value(0, gcErroTexto).toString(), r.value(0, gcErroEstado).toString(),
+                                             r.value(0, gcErroDetalhe).toString());
+        t_private->gravacao = std::move(g);
+    }
+
+    // The primary layout: its row follows the box's when the label passed and its box stands.
+    int cabecalho = -1;
+    for (int i = 1; i < r.rowCount() && cabecalho < 0; ++i)
+        if (r.value(i, gcLinha).toInt() == 1)
+            cabecalho = i;
+    if (cabecalho < 0)
+        return true;
+    QHash<double, LayoutLido> &guardados = layoutsGuardados();
+    if (isNull(r.value(cabecalho, gcImpressao))) {
+        guardados.remove(idLayout);
+        t_private->primarioLido = true;   // no such layout
+        return true;
+    }
+    if (r.value(cabecalho, gcLido).toBool()) {
+        LayoutLido l;
+        l.impressao = r.value(cabecalho, gcImpressao).toString();
+        l.descricao = r.value(cabecalho, gcDescricao).toString();
+        l.sql = r.value(cabecalho, gcSql).toString();
+        l.ativo = r.value(cabecalho, gcAtivo).toInt();
+        l.modelo = r.value(cabecalho, gcNovoLayout).toDouble() == 1;
+        for (int i = 0; i < 3; ++i)
+            l.modelos << r.value(cabecalho, gcModelos + i).toString();
+        for (int i = cabecalho + 1; i < r.rowCount(); ++i)
+            if (r.value(i, gcLinha).toInt() == 2)
+                l.fields.append(layoutFieldOf(r, i, gcCampos));
+        guardados.insert(idLayout, l);
+    } else if (!guardados.contains(idLayout)) {
+        return true;   // confirmed a layout no longer held: the print step reads it
+    }
+    t_private->primarioLido = true;
+    t_private->primario = guardados.value(idLayout);
+    // A template's resolution code as the print step reads it: "1" when the terminal has no
+    // row; a blank one is left to the print step (which words it).
+    t_private->resolucao = !r.value(cabecalho, gcResolucaoLida).toBool()
+                               ? QStringLiteral("1")
+                               : txt::trim(r.value(cabecalho, gcResolucao).toString());
+    if (!r.value(cabecalho, gcUso).toBool() && !t_private->primario->modelo)
+        qWarning().noquote() << "layout" << idText(idLayout) << "printed; its use was not recorded:"
+                             << r.value(cabecalho, gcUsoErro).toString();
+    return true;
 }
 
 // --- box numbers ------------------------------------------------------------------------------
@@ -1085,50 +1367,15 @@ void TGeraEtiquetaTesteira::GravaLoteEntrada()
     db::Connection &c = db::Connection::named(dataBaseNameThread);
     const TEtiqueta &e = etiqueta;
     try {
-        const db::Params p{
-            {QStringLiteral("numero_caixa"), e.numeroCaixa},
-            {QStringLiteral("data_producao"), dateOnly(e.dataProducao)},
-            {QStringLiteral("sequencial_produto"), e.sequencialProduto},
-            {QStringLiteral("peso"), e.pesoLiquido},
-            {QStringLiteral("tipo_movimento"), orNull(e.tipoMovimento)},
-            {QStringLiteral("especie_movimento"), e.especieMovimento},
-            {QStringLiteral("id_parametro_lote"), orNull(e.idParametroLote)},
-            {QStringLiteral("data_validade"), dateOnly(e.dataValidade)},
-            {QStringLiteral("quantidade"), e.qtdPC},
-            {QStringLiteral("tipo_embalagem"), e.tipoEmbalagem},
-            {QStringLiteral("tara_total"), e.tara},
-            {QStringLiteral("reimpressao"), e.reimpressao},
-            {QStringLiteral("producao"), e.producao},
-            {QStringLiteral("reprocessamento"), e.reprocessamento},
-            {QStringLiteral("tara_embalagem"), e.taraEmbalagem},
-            {QStringLiteral("tara_caixa"), e.taraCaixa},
-            {QStringLiteral("id_tabela_pcp"), e.idTabelaPcp},
-            {QStringLiteral("id_idioma"), e.idIdioma},
-            {QStringLiteral("id_item_tabela_pcp"), e.idItemTabelaPcp},
-            {QStringLiteral("data_impressa"), dateOnly(e.dataImpressa)},
-            {QStringLiteral("data_abate"), dateOnly(e.dataAbate)},
-            {QStringLiteral("id_lote_anterior"), e.idLoteAnteriorRep},
-            {QStringLiteral("data_congelamento"), dateOnly(e.dataCongelamento)},
-            {QStringLiteral("sexo"), e.sexo},
-            {QStringLiteral("codigo_sif"), e.codigoSif},
-            {QStringLiteral("id_local_producao"), e.idLocalProducao},
-            {QStringLiteral("id_linha_producao"), orNull(e.idLinhaProducao)},
-            {QStringLiteral("id_ordem_venda"), e.idOrdemVenda},
-            {QStringLiteral("sequencial_pedido"), e.sequencialPedido},
-            {QStringLiteral("id_pallet"), e.idPallet},
-            {QStringLiteral("nome_terminal"), e.nomeTerminal},
-            {QStringLiteral("peso_padrao_real"), orNull(e.pesoPadraoReal)},
-            {QStringLiteral("id_processo"), orNull(e.idProcesso)},
-            {QStringLiteral("agruparprocesso"), e.agruparProcesso},
-            {QStringLiteral("utiliza_processo_producao"), e.utilizaProcessoProducao ? 1 : 0},
-            {QStringLiteral("qtde_vara"), e.qtdeVara},
-            {QStringLiteral("id_recipiente_industrial"), orNull(e.idRecipienteIndustrial)},
-            {QStringLiteral("tara_total_vara"), e.taraTotalVara},
-            {QStringLiteral("peso_recipiente"), e.pesoRecipiente},
-            {QStringLiteral("id_recepcao_origem"), e.idRecepcaoOrigem},
-            {QStringLiteral("id_rastreio_origem"), e.idRastreioOrigem},
-        };
-        etiqueta.idLoteEntradaGerado = c.execPrepared(kInsereLoteEntrada, p).value(0, 0);
+        // Recorded already by kGravaCaixa (or refused there), or inserted here.
+        std::optional<Private::Gravacao> feita;
+        feita.swap(t_private->gravacao);
+        if (feita && feita->erro)
+            throw *feita->erro;
+        if (feita && !isNull(feita->id))
+            etiqueta.idLoteEntradaGerado = feita->id;
+        else
+            etiqueta.idLoteEntradaGerado = c.execPrepared(kInsereLoteEntrada, paramsCaixa(e)).value(0, 0);
 
         if (e.janela) {
             // The ids came with the request, or the window is asked for them.
@@ -1245,6 +1492,8 @@ void TGeraEtiquetaTesteira::imprime()
     }
     const LabelValues values = e.valoresLayout();
     LayoutPrinter printer(dataBaseNameThread, values, *this);
+    if (t_private->primarioLido)
+        printer.usaPrimarioLido(t_private->primario ? &*t_private->primario : nullptr, t_private->resolucao);
     bool ok = printer.ImprimeLayout(false);
     Impressaodll = printer.Impressaodll;
     if (ok)

@@ -10,6 +10,13 @@
 // on the request's LabelJobWindow; messages go through the prompt service. A wait for a job
 // on the UI thread keeps serving those calls.
 //
+// A common box (no shelf, slaughter lots, internal labels or automated production, none of
+// the checks that read more of the server) costs two statements: one call of
+// vorda_pcp.grava_caixa_etiqueta (its number when drawn, the checks that read the server, the
+// box row and its layout's use, in one transaction) and the label's data query; the layout
+// and its fields are held by id and read again only when the server's fingerprint changed.
+// Any other box, or one that call could not take, goes step by step.
+//
 // Invariant: a label reaches the printer only after its box row was committed; every box the
 // job records ends with its label delivered (some byte of it reached the port), or deleted
 // again with a reason kept in the audit table, or, when even a second undo on a fresh
@@ -271,6 +278,7 @@ private:
     void run();
     void IniciaProcesso();
     bool labelOne(int k);
+    bool gravaCaixa(bool sorteia);
     QString GeraNumeroCaixa();
     QString formataNumeroCaixa(const db::Result &r, int first);
     void ValidaEtiqueta();

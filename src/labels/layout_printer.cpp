@@ -436,6 +436,11 @@ RecordFieldLabel renderRecordFieldWith(const QString &connection, double idLayou
 
 } // namespace
 
+LayoutField layoutFieldOf(const db::Result &rows, int row, int first)
+{
+    return fieldOf(rows, row, first);
+}
+
 RecordFieldLabel renderRecordField(const QString &connection, double idLayout, const QString &sql,
                                    const LabelValues &values)
 {
@@ -462,7 +467,8 @@ QString fillTemplateRow(const QString &templ, const db::Result &data, int row)
 }
 
 int fillTemplate(const TParametrosEtiquetaList &list, double idLayout, const QString &connection,
-                 const std::function<void(const QString &text)> &perLabel, const QString &resolution)
+                 const std::function<void(const QString &text)> &perLabel, const QString &resolution,
+                 const LayoutLido *lido)
 {
     db::Connection &c = db::Connection::named(connection);
     const QString id = idText(idLayout);
@@ -474,10 +480,20 @@ int fillTemplate(const TParametrosEtiquetaList &list, double idLayout, const QSt
         code = res.isEmpty() ? QStringLiteral("1") : txt::trim(res.value(0, 0).toString());
     }
 
-    const db::Result layout = c.execPrepared(kTemplateSql, {{QStringLiteral("id_layout_exp"), idLayout}});
-    if (layout.isEmpty())
-        throw station::Error(QStringLiteral("Layout Etiqueta (") + id + QStringLiteral(") não localizado. Por favor verifique."));
-    const QString sql = layout.value(0, 0).toString();
+    // The data query and the texts per resolution code.
+    QString sql;
+    QStringList modelos;
+    if (lido) {
+        sql = lido->sql;
+        modelos = lido->modelos;
+    } else {
+        const db::Result layout = c.execPrepared(kTemplateSql, {{QStringLiteral("id_layout_exp"), idLayout}});
+        if (layout.isEmpty())
+            throw station::Error(QStringLiteral("Layout Etiqueta (") + id + QStringLiteral(") não localizado. Por favor verifique."));
+        sql = layout.value(0, 0).toString();
+        for (int i = 0; i < 3; ++i)
+            modelos << layout.value(0, 1 + i).toString();
+    }
     if (txt::trim(sql).isEmpty())
         throw station::Error(QStringLiteral("O campo Comando SQL do Layout Etiqueta (") + id
                              + QStringLiteral(") está vazio. Por favor verifique."));
@@ -487,7 +503,7 @@ int fillTemplate(const TParametrosEtiquetaList &list, double idLayout, const QSt
     for (int i = 0; i < 3; ++i)
         if (code == QString::number(i + 1)) {
             resolucaoValida = true;
-            templ = layout.value(0, 1 + i).toString();
+            templ = modelos.value(i);
             if (txt::trim(templ).isEmpty())
                 throw station::Error(QStringLiteral("O campo Código ZPL %1 dpi do Layout Etiqueta (").arg(QLatin1String(dpi[i]))
                                      + id + QStringLiteral(") está vazio. Por favor verifique."));
@@ -524,7 +540,8 @@ int fillTemplate(const TParametrosEtiquetaList &list, double idLayout, const QSt
 }
 
 bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList &list, const QString &porta, double idLayout,
-                         const QString &connection, const std::function<void()> &entregue, TemplateOutcome *outcome)
+                         const QString &connection, const std::function<void()> &entregue, TemplateOutcome *outcome,
+                         const QString &resolution, const LayoutLido *lido)
 {
     TemplateOutcome local;
     TemplateOutcome &out = outcome ? *outcome : local;
@@ -551,7 +568,7 @@ bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList &list, const QString &por
             ++out.textos;
         if (registra)
             registra = RegistraUsoLayoutBreve(connection, idLayout);
-    });
+    }, resolution, lido);
     out.linhas = rows;
     return true;
 }
@@ -593,6 +610,20 @@ bool LayoutPrinter::ImprimeLayout(bool secundario)
     const double id = secundario ? m_values.idLayoutImpressaoSecundaria : m_values.idLayoutImpressao;
     if (secundario && id <= 0)
         return true;
+    const auto naoExiste = [&] {
+        m_steps.MostraMensagem(QStringLiteral("Verifique a existência do Layout Informado(") + idText(id)
+                               + QStringLiteral(")!"), 20);
+        throw LayoutNotFound();
+    };
+    if (!secundario && m_primarioLido) {
+        if (!m_primario)
+            naoExiste();
+        const LayoutLido &l = *m_primario;
+        const bool result = l.modelo ? printTemplate(l.sql, id, &l) : printRecordField(id, l.descricao, l.sql, l.ativo, &l.fields);
+        etiquetaImpressa = result;
+        Impressaodll = false;
+        return result;
+    }
     db::Connection &c = db::Connection::named(m_connection);
     // Layout, fields and use in one round trip; when that statement fails (the use cannot be
     // recorded: a locked layout row, say), the layout alone, and the fields while rendering.
@@ -609,11 +640,8 @@ bool LayoutPrinter::ImprimeLayout(bool secundario)
         combinada = false;
         layout = c.execPrepared(kLayoutSql, {{QStringLiteral("id_layout_exp"), id}});
     }
-    if (layout.isEmpty()) {
-        m_steps.MostraMensagem(QStringLiteral("Verifique a existência do Layout Informado(") + idText(id)
-                               + QStringLiteral(")!"), 20);
-        throw LayoutNotFound();
-    }
+    if (layout.isEmpty())
+        naoExiste();
     const QString descricao = layout.value(0, 1).toString();
     const QString sql = layout.value(0, 2).toString();
     const int ativo = layout.value(0, 3).toInt();
@@ -641,14 +669,15 @@ void LayoutPrinter::marcaEntregue()
 // port (any byte of it) is delivered: the box stays, also when a later row fails. A layout
 // that sent nothing undoes the box: "02-" when there was nothing to print (no row, only blank
 // texts), "03-" when the label could not be built, "04-" when the port refused it.
-bool LayoutPrinter::printTemplate(const QString &sql, double id)
+bool LayoutPrinter::printTemplate(const QString &sql, double id, const LayoutLido *lido)
 {
     QString failure;
     TemplateOutcome feito;
     TParametrosEtiquetaList list;
     try {
         fillParameterList(list, sql, m_values, m_connection);
-        ImprimirEtiquetaZPL(list, m_values.portaImpressora, id, m_connection, [&] { marcaEntregue(); }, &feito);
+        ImprimirEtiquetaZPL(list, m_values.portaImpressora, id, m_connection, [&] { marcaEntregue(); }, &feito,
+                            lido ? m_resolucao : QString(), lido);
     } catch (const std::exception &e) {
         m_steps.MostraMensagem(errorText(e), 20);
         if (!entregue)

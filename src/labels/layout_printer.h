@@ -56,10 +56,28 @@ struct LayoutField {
     QVariant fixo;
 };
 
+// The field in columns `first` to `first` + 6 of a result row: TIPO, CONTEUDO, FORMATO,
+// TAMANHO, ELIMINA_ESPACO_VAZIO, the record's ORDEM and FIXO.
+LayoutField layoutFieldOf(const db::Result &rows, int row, int first);
+
 // The column expression of a field, or an empty text when the field is left out (a column of
 // a data type other than number, date-time or text). Sets `unicode` for a "U" field. Throws
 // station::Error when the data query has no such column.
 QString MontaColunaCampo(const LayoutField &field, const db::Result &dataQuery, bool &unicode);
+
+// A layout as the label job holds it between boxes: the layout row's columns the print step
+// uses and its fields in print order, with the fingerprint the server compares
+// (vorda_pcp.grava_caixa_etiqueta).
+struct LayoutLido {
+    QString impressao;
+    QString descricao;
+    QString sql;
+    int ativo = 0;
+    bool modelo = false;   // a template layout (NOVO_LAYOUT 1)
+    QVector<LayoutField> fields;
+    QStringList modelos;   // a template layout's texts for resolution codes "1", "2" and "3"
+
+};
 
 // The rendered rows of a record-and-field layout.
 struct RecordFieldLabel {
@@ -83,9 +101,11 @@ RecordFieldLabel renderRecordField(const QString &connection, double idLayout, c
 // each occurrence replaced ignoring letter case.
 QString fillTemplateRow(const QString &templ, const db::Result &data, int row);
 
-// `resolution` ("1", "2", "3") replaces the terminal's resolution code when not empty.
+// `resolution` ("1", "2", "3") replaces the terminal's resolution code when not empty;
+// `lido` (when given) is the layout already read: its data query and texts are not read again.
 int fillTemplate(const TParametrosEtiquetaList &list, double idLayout, const QString &connection,
-                 const std::function<void(const QString &text)> &perLabel, const QString &resolution = QString());
+                 const std::function<void(const QString &text)> &perLabel, const QString &resolution = QString(),
+                 const LayoutLido *lido = nullptr);
 
 // What printing a template layout did: the rows of its data query (-1 until they were read),
 // the non-blank texts sent, and whether the error it raised came from the printer port.
@@ -99,9 +119,11 @@ struct TemplateOutcome {
 // records the layout's use (best effort, see RegistraUsoLayoutBreve). Returns true; raises the
 // message to show on any problem. `entregue` (when given) runs once, as soon as a byte
 // reached the port; `outcome` (when given) tells what was done.
+// `resolution` and `lido` as for fillTemplate.
 bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList &list, const QString &porta, double idLayout,
                          const QString &connection = QStringLiteral("Data_Base"),
-                         const std::function<void()> &entregue = {}, TemplateOutcome *outcome = nullptr);
+                         const std::function<void()> &entregue = {}, TemplateOutcome *outcome = nullptr,
+                         const QString &resolution = QString(), const LayoutLido *lido = nullptr);
 
 // Records a layout's use (the date and user of its last print) as bookkeeping that never
 // fails a label: it waits at most labels/bookkeeping_lock_timeout_ms for a locked layout row
@@ -115,10 +137,22 @@ int bookkeepingLockTimeoutMs();
 // a blank text): the label is not printed and its box is undone.
 QString mensagemEtiquetaVazia(double idLayout);
 
+
 // The printing of the layouts of one label request (a step of the label job).
 class LayoutPrinter {
 public:
     LayoutPrinter(const QString &connection, const LabelValues &values, LabelJobSteps &steps);
+
+    // The primary layout as the box's record statement already read it, a record-and-field
+    // layout's use recorded there (or given up): the print step reads nothing more about it
+    // (a template layout, its data query; `resolucao`: the terminal's printer resolution code
+    // read with it, empty: read it at the print). Null: that statement found no such layout.
+    void usaPrimarioLido(const LayoutLido *layout, const QString &resolucao = QString())
+    {
+        m_primarioLido = true;
+        m_primario = layout;
+        m_resolucao = resolucao;
+    }
 
     // Prints the primary (false) or secondary (true) layout; see the class comment of the
     // label job. Throws LayoutNotFound when the layout does not exist.
@@ -136,12 +170,15 @@ private:
     // `fields`: the layout's fields when already read (null: read them while rendering).
     bool printRecordField(double id, const QString &descricao, const QString &sql, int ativo,
                           const QVector<LayoutField> *fields);
-    bool printTemplate(const QString &sql, double id);
+    bool printTemplate(const QString &sql, double id, const LayoutLido *lido = nullptr);
     void marcaEntregue();
 
     QString m_connection;
     const LabelValues &m_values;
     LabelJobSteps &m_steps;
+    bool m_primarioLido = false;
+    const LayoutLido *m_primario = nullptr;
+    QString m_resolucao;
 };
 
 // What a layout sends to a printer for a request, without a printer: one entry per label

@@ -190,6 +190,23 @@ class LabelJobTest : public QObject {
         return e;
     }
 
+    // The request of a station's common box: a window to refresh, no internal labels read.
+    TEtiqueta commonRequest(const std::shared_ptr<RecordingWindow> &w)
+    {
+        TEtiqueta e = request(w);
+        e.idsEtiquetaInterna = QList<QVariant>{};
+        return e;
+    }
+    // A job of two boxes ("000000123" and "00000001") of `e`'s kind: the job's connection open,
+    // its layout held and every statement of such boxes prepared.
+    void warmUp(TEtiqueta e)
+    {
+        e.numeroCaixa = QStringLiteral("000000123");
+        e.qtdEtiquetas = 2;
+        run(e);
+        QCOMPARE(boxes(), (QStringList{"000000123", "00000001"}));
+    }
+
     // Runs one job to its end with the UI thread waiting for it.
     LabelJobHandle run(const TEtiqueta &e)
     {
@@ -260,6 +277,8 @@ private slots:
         QTest::newRow("none asked is one") << 0 << "000000123" << "~" << 0 << QStringList{"000000123"} << "Etiquetas Impressas: 1 de 1";
         QTest::newRow("no number: drawn, with factory code")
             << 2 << "" << "000000" << 1 << QStringList{"000001007", "000002007"} << "Etiquetas Impressas: 2 de 2";
+        QTest::newRow("format with optional digits") << 2 << "" << "##00" << 0 << QStringList{"01", "02"}
+                                                     << "Etiquetas Impressas: 2 de 2";
     }
     void boxNumbers()
     {
@@ -478,6 +497,208 @@ private slots:
         const bool passes = message.isEmpty() && change != "expired";
         QCOMPARE(boxes().size(), passes && e.geraLoteEntrada ? 1 : 0);
         QCOMPARE(QFile::exists(port()), passes);
+    }
+
+    // --- the box in one statement ------------------------------------------------------------
+
+    // Every refusal of the box's statement reaches the operator with the words, font and order
+    // of the checks; nothing is recorded and nothing else is sent (one round trip; a refused
+    // box row also asks the server for the constraint's wording).
+    void refusalsOfTheBoxStatement_data()
+    {
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<QString>("message");   // "expired": the expiry message of the request
+        QTest::addColumn<int>("trips");
+        const QString order = "Ordem de Produção não informada!\rÉ necessário Informar!|24|true";
+        const QString lot = "Informe o Lote!|35|true";
+        const QString closed = "Item já concluído!|35|true";
+        const QString range = "Peso inválido!\rDeve estar entre 11.000 Kg e 12.500 Kg|23|true";
+        QTest::newRow("no order") << QStringList{"order"} << order << 1;
+        QTest::newRow("no lot") << QStringList{"lot"} << lot << 1;
+        QTest::newRow("item paused") << QStringList{"paused"} << "Item em Pausa!|35|true" << 1;
+        QTest::newRow("item closed") << QStringList{"closed"} << closed << 1;
+        QTest::newRow("manual production") << QStringList{"manual"}
+            << "Operação não permitida! Já existe lançamento de produção manual para este produto 1001 e OP 41 !|18|true" << 1;
+        QTest::newRow("expired") << QStringList{"expired"} << "expired" << 1;
+        QTest::newRow("no order, no pieces: the order first") << QStringList{"order", "pieces"} << order << 1;
+        QTest::newRow("no lot, no weight: the lot first") << QStringList{"lot", "weight"} << lot << 1;
+        QTest::newRow("no pieces, item closed: the pieces first") << QStringList{"pieces", "closed"}
+                                                                 << "Informe a Quantidade de Peças!|35|true" << 1;
+        QTest::newRow("too many pieces, item closed: the pieces first") << QStringList{"maximum", "closed"}
+            << "Quantidade superior à quantidade máxima permitida para cada caixa! ( Máximo: 4 )|20|true" << 1;
+        QTest::newRow("item closed, out of range: the item first") << QStringList{"range", "closed"} << closed << 1;
+        QTest::newRow("item closed, expired: the item first") << QStringList{"closed", "expired"} << closed << 1;
+        QTest::newRow("out of range, expired: the range first") << QStringList{"range", "expired"} << range << 1;
+        QTest::newRow("rail line: only its own checks and the expiry") << QStringList{"rail", "order", "lot", "closed", "expired"}
+                                                                      << "expired" << 1;
+        QTest::newRow("box row refused") << QStringList{"lotParameter"} << "Problemas ao gerar Etiqueta Testeira! \r" << 2;
+    }
+    void refusalsOfTheBoxStatement()
+    {
+        QFETCH(QStringList, changes);
+        QFETCH(QString, message);
+        QFETCH(int, trips);
+        run(request());   // opens the job's connection and prepares its statements
+        QCOMPARE(boxes().size(), 1);
+        TEtiqueta e = request();
+        e.numeroCaixa = QStringLiteral("000000124");
+        for (const QString &change : changes) {
+            if (change == "order") e.idTabelaPcp = 77;
+            if (change == "lot") e.numeroLote = 5;
+            if (change == "pieces") e.qtdPC = 0;
+            if (change == "weight") e.pesoLiquido = 0;
+            if (change == "maximum") { e.validaQtdMaxima = true; e.qtdPcMaxima = 4; }
+            if (change == "range") { e.validaPesoMinimoMaximo = true; e.pesoMinimo = 11; e.pesoMaximo = 12.5; }
+            if (change == "paused") m_db->exec("UPDATE vorda_pcp.item_tabela_pcp SET situacao = 'P'");
+            if (change == "closed") m_db->exec("UPDATE vorda_pcp.item_tabela_pcp SET situacao = 'C'");
+            if (change == "manual") m_db->exec("UPDATE vorda_pcp.item_tabela_pcp SET quantidade_produzida = 1");
+            if (change == "expired") e.dataValidade = station::DataHoraServidor(station::kDataBase).addSecs(-1);
+            if (change == "rail") e.origemProcessoLinha = QStringLiteral("T");
+            if (change == "lotParameter") e.idParametroLote = 9999;
+        }
+        if (message == "expired")
+            message = "Data de Validade(" + txt::dateToStr(e.dataValidade.date()) + ") inválida!!|20|true";
+        const quint64 before = TGeraEtiquetaTesteira::roundTrips();
+        run(e);
+        const quint64 sent = TGeraEtiquetaTesteira::roundTrips() - before;
+        const QStringList m = messages();
+        QCOMPARE(m.size(), 1);
+        if (changes == QStringList{"lotParameter"})
+            QVERIFY2(m[0].startsWith(message) && m[0].endsWith("|12|true"), qPrintable(m[0]));
+        else
+            QCOMPARE(m[0], message);
+        QCOMPARE(boxes(), QStringList{"000000123"});
+        QVERIFY(audit().isEmpty());
+        QCOMPARE(sent, quint64(trips));
+    }
+
+    // The common box: its statement and the label's data query, nothing else; the delivery
+    // record confirms each box with the next, and the layout's use is recorded.
+    void commonBoxTakesTwoRoundTrips()
+    {
+        warmUp(commonRequest(std::make_shared<RecordingWindow>()));
+        auto w = std::make_shared<RecordingWindow>();
+        TEtiqueta e = commonRequest(w);
+        m_db->exec("UPDATE vorda_ven.layout_exp SET data_utilizacao = NULL, usuario_utilizacao = NULL");
+        e.numeroCaixa = QStringLiteral("000000124");
+        quint64 before = TGeraEtiquetaTesteira::roundTrips();
+        run(e);
+        QCOMPARE(TGeraEtiquetaTesteira::roundTrips() - before, quint64(2));
+        e.numeroCaixa = QStringLiteral("000000125");
+        e.qtdEtiquetas = 3;   // the second and third draw their numbers in the same statement
+        before = TGeraEtiquetaTesteira::roundTrips();
+        run(e);
+        QCOMPARE(TGeraEtiquetaTesteira::roundTrips() - before, quint64(6));
+        QCOMPARE(boxes(), (QStringList{"000000123", "00000001", "000000124", "000000125", "00000002", "00000003"}));
+        QCOMPARE(w->printed, (QStringList{"CX 000000124", "CX 000000125", "CX 00000002", "CX 00000003"}));
+        QVERIFY(audit().isEmpty());
+        QVERIFY2(messages().isEmpty(), qPrintable(messages().join('\n')));
+        QCOMPARE(column("SELECT numero_caixa FROM vorda_pcp.lote_entrada_entrega"), QStringList{"00000003"});
+        QCOMPARE(scalar("SELECT count(*) FROM vorda_ven.layout_exp WHERE id_layout_exp = 20 AND data_utilizacao IS NOT NULL "
+                        "AND usuario_utilizacao = upper('teste_etiqueta')").toInt(), 1);
+    }
+
+    // A template layout held the same way: its box costs the box statement, the data query and
+    // the use of the label sent; a text changed between two boxes shows on the next label.
+    void templateBoxAndItsChanges()
+    {
+        templateLayouts();
+        TEtiqueta warm = commonRequest(std::make_shared<RecordingWindow>());
+        warm.idLayoutImpressao = 30;
+        warmUp(warm);
+        auto w = std::make_shared<RecordingWindow>();
+        TEtiqueta e = commonRequest(w);
+        e.idLayoutImpressao = 30;
+        e.numeroCaixa = QStringLiteral("000000124");
+        const quint64 before = TGeraEtiquetaTesteira::roundTrips();
+        run(e);
+        QCOMPARE(TGeraEtiquetaTesteira::roundTrips() - before, quint64(3));
+        e.numeroCaixa = QStringLiteral("000000125");
+        e.qtdEtiquetas = 2;
+        w->afterLabel = [this](int k) {
+            if (k == 2)
+                m_db->exec("UPDATE vorda_ven.layout_exp SET layout_etiqueta = '^XA BOX <<CX>>^XZ' WHERE id_layout_exp = 30");
+        };
+        run(e);
+        QCOMPARE(w->printed, (QStringList{"^XA CX 000000124^XZ", "^XA CX 000000125^XZ", "^XA BOX 00000002^XZ"}));
+        QVERIFY2(messages().isEmpty(), qPrintable(messages().join('\n')));
+        QVERIFY(audit().isEmpty());
+        QVERIFY(!scalar("SELECT data_utilizacao FROM vorda_ven.layout_exp WHERE id_layout_exp = 30").isNull());
+    }
+
+    // A server without the box statement (a schema not updated yet) still gets its boxes,
+    // step by step.
+    void serverWithoutTheBoxStatement()
+    {
+        m_db->exec("DROP FUNCTION vorda_pcp.grava_caixa_etiqueta");
+        auto w = std::make_shared<RecordingWindow>();
+        TEtiqueta e = commonRequest(w);
+        e.qtdEtiquetas = 2;
+        run(e);
+        QCOMPARE(boxes(), (QStringList{"000000123", "00000001"}));
+        QCOMPARE(w->printed, (QStringList{"CX 000000123", "CX 00000001"}));
+        QVERIFY2(messages().isEmpty(), qPrintable(messages().join('\n')));
+        QVERIFY(audit().isEmpty());
+    }
+
+    // A layout changed on the server between two boxes shows on the next label (the job holds
+    // it by its fingerprint, checked in the box's statement).
+    void layoutChangedBetweenBoxes_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("label");     // the second label; empty: not printed
+        QTest::addColumn<QString>("message");   // the first message's start; empty: none
+        // Round trips of the second label; -1: not counted (a changed layout makes a new label
+        // statement, prepared on its first use).
+        QTest::addColumn<int>("trips");
+        QTest::newRow("nothing") << "" << "CX 00000002" << "" << 2;
+        QTest::newRow("a constant field") << "UPDATE vorda_ven.layout_exp_campo SET conteudo = 'BOX ' WHERE id_layout_exp_campo = 20001"
+                                          << "BOX 00000002" << "" << -1;
+        QTest::newRow("a field added")
+            << "INSERT INTO vorda_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, tipo, conteudo, "
+               "elimina_espaco_vazio) VALUES (20003, 2001, 3, 'C', ' KG', 0)"
+            << "CX 00000002 KG" << "" << -1;
+        QTest::newRow("a field removed") << "DELETE FROM vorda_ven.layout_exp_campo WHERE id_layout_exp_campo = 20001"
+                                         << "00000002" << "" << -1;
+        QTest::newRow("the data query") << "UPDATE vorda_ven.layout_exp SET sql = 'SELECT :NUMERO_CAIXA || ''-B'' AS caixa FROM dual'"
+                                        << "CX 00000002-B" << "" << -1;
+        QTest::newRow("made inactive") << "UPDATE vorda_ven.layout_exp SET ativo = 0" << ""
+                                       << "O Layout Informado(20) encontra-se inativo! Por favor, verifique!" << -1;
+        QTest::newRow("deleted") << "DELETE FROM vorda_ven.layout_exp WHERE id_layout_exp = 20" << ""
+                                 << "Verifique a existência do Layout Informado(20)!|20|true" << -1;
+    }
+    void layoutChangedBetweenBoxes()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, label);
+        QFETCH(QString, message);
+        QFETCH(int, trips);
+        warmUp(commonRequest(std::make_shared<RecordingWindow>()));
+        auto w = std::make_shared<RecordingWindow>();
+        TEtiqueta e = commonRequest(w);
+        m_db->exec("DELETE FROM vorda_pcp.lote_entrada");
+        e.numeroCaixa = QStringLiteral("000000124");
+        e.qtdEtiquetas = 2;
+        quint64 afterFirst = 0, afterSecond = 0;
+        w->afterLabel = [&](int k) {
+            if (k == 1) {
+                if (!change.isEmpty())
+                    m_db->exec(change);
+                afterFirst = TGeraEtiquetaTesteira::roundTrips();
+            } else {
+                afterSecond = TGeraEtiquetaTesteira::roundTrips();
+            }
+        };
+        run(e);
+        QCOMPARE(w->printed.value(0), QStringLiteral("CX 000000124"));
+        QCOMPARE(w->printed.value(1), label);   // box 00000002
+        if (message.isEmpty())
+            QVERIFY2(messages().isEmpty(), qPrintable(messages().join('\n')));
+        else
+            QVERIFY2(messages().value(0).startsWith(message), qPrintable(messages().join('\n')));
+        QCOMPARE(boxes().size(), label.isEmpty() ? 1 : 2);
+        if (trips >= 0)
+            QCOMPARE(afterSecond - afterFirst, quint64(trips));
     }
 
     void returnLabelFailureEndsTheJob()
