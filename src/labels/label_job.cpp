@@ -390,6 +390,22 @@ void runOnUiThread(const std::function<void()> &f)
         std::rethrow_exception(error);
 }
 
+void serveUiThreadUntil(const std::function<bool()> &done)
+{
+    // The timer only bounds a wait that something might have left without an event.
+    QTimer guard;
+    guard.start(100);
+    while (!done()) {
+        // A loop nested in the delivery of a posted event wakes only for events posted after
+        // that delivery began: a job's UI step posted just before it would wait for ever.
+        QCoreApplication::sendPostedEvents();
+        if (done())
+            return;
+        // The operator's input waits; the job's message windows take theirs in their own loop.
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
 // --- the handle -------------------------------------------------------------------------------
 
 struct LabelJobHandle::State {
@@ -420,19 +436,12 @@ void LabelJobHandle::Aguardar() const
         return;
     if (QCoreApplication::instance() && station::isUiThread()) {
         // The job's UI steps arrive as posted events, and so does the wake-up the job posts
-        // when it ends: the loop sleeps until one of them comes. The timer only bounds a
-        // wait that something else might have left without an event.
-        QTimer guard;
-        guard.start(100);
-        for (;;) {
-            {
-                std::lock_guard<std::mutex> g(m_state->mutex);
-                if (m_state->terminado)
-                    return;
-            }
-            // The operator's input waits; the job's message windows take theirs in their own loop.
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
-        }
+        // when it ends.
+        serveUiThreadUntil([this] {
+            std::lock_guard<std::mutex> g(m_state->mutex);
+            return m_state->terminado;
+        });
+        return;
     }
     std::unique_lock<std::mutex> lock(m_state->mutex);
     m_state->ended.wait(lock, [this] { return m_state->terminado; });
@@ -638,20 +647,16 @@ void TGeraEtiquetaTesteira::encerraJobs()
             state->parar.store(true);
         }
     }
-    const bool serve = QCoreApplication::instance() && station::isUiThread();
-    for (;;) {
-        {
-            std::unique_lock<std::mutex> g(l.mutex);
-            if (l.states.isEmpty())
-                break;
-            if (!serve) {
-                l.ended.wait(g, [&l] { return l.states.isEmpty(); });
-                break;
-            }
-        }
+    if (QCoreApplication::instance() && station::isUiThread()) {
         // The running job may need the UI thread for its steps and messages; the wake-up each
         // job posts when it ends ends the wait for more events.
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
+        serveUiThreadUntil([&l] {
+            std::lock_guard<std::mutex> g(l.mutex);
+            return l.states.isEmpty();
+        });
+    } else {
+        std::unique_lock<std::mutex> g(l.mutex);
+        l.ended.wait(g, [&l] { return l.states.isEmpty(); });
     }
     // Every job has ended: the worker thread ends too.
     JobWorker::instance().stop();

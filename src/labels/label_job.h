@@ -219,6 +219,10 @@ int desfazLockTimeoutMs();
 
 // Runs `f` on the UI thread and waits for it (at once when already there).
 void runOnUiThread(const std::function<void()> &f);
+// On the UI thread: serves posted events (the jobs' UI steps and messages) until `done` holds.
+// Also inside the delivery of a posted event: events posted before that delivery began are
+// sent too (an event loop nested there would sleep on them).
+void serveUiThreadUntil(const std::function<bool()> &done);
 
 class TGeraEtiquetaTesteira;
 

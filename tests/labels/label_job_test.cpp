@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <fcntl.h>
 #include <functional>
@@ -1239,6 +1240,38 @@ private slots:
         QCOMPARE(a->printed.size(), 1);
         QVERIFY(b->statuses.isEmpty());                // job b never started
         QVERIFY(audit().isEmpty());
+    }
+
+    // A UI-thread wait that starts inside the delivery of a posted event (the release or a wait
+    // for a job called from a queued slot of the host) serves a job's UI step that was posted
+    // just before that delivery; the event loop nested there would sleep on it for ever.
+    void uiWaitInsideAPostedEventServesEarlierSteps()
+    {
+        std::atomic<bool> served{false};
+        std::atomic<bool> rescued{false};
+        bool waited = false;
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                serveUiThreadUntil([&] { return served.load(); });
+                waited = true;
+            },
+            Qt::QueuedConnection);
+        std::thread job([&] { runOnUiThread([&] { served = true; }); });
+        QThread::msleep(300);   // no event runs meanwhile: the step is queued behind the wait
+        // Only a later event would wake a wait that slept on the step.
+        std::thread rescuer([&] {
+            for (int i = 0; i < 100 && !served; ++i)
+                QThread::msleep(50);
+            if (!served) {
+                rescued = true;
+                QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);
+            }
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(waited, 30000);
+        job.join();
+        rescuer.join();
+        QVERIFY2(!rescued, "the wait slept on a step posted before it began");
     }
 
     // A job waiting for the lock when the release comes does nothing at all.
