@@ -13,6 +13,7 @@
 // (PGOPTIONS), and the report says what the server had.
 
 #include "bench_database.h"
+#include "label_plant.h"
 
 #include <QDir>
 #include <QProcess>
@@ -20,40 +21,18 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <string>
 #include <vector>
 
 namespace {
 
-const char *const kFixture = R"(
-            insert into vorda_fis.empresa (codigo_empresa, razao_social, sif) values (1, 'Frigorífico Modelo Ltda', '4567')
-              on conflict do nothing;
-            insert into vorda_ven.produto (sequencial_produto, codigo_produto, descricao) values (501, 1001, 'Picanha');
-            insert into vorda_pcp.linha_producao (id_linha_producao, codigo_empresa, descricao, tipo_processo, codigo_fabrica)
-              values (1, 1, 'Desossa', 'D', 7);
-            insert into vorda_pcp.parametro_lote (id_parametro_lote, codigo_empresa, numero_lote, descricao) values (1, 1, 1, 'Lote');
-            insert into vorda_pcp.tabela_pcp (id_tabela_pcp, id_linha_producao, descricao, data_programacao)
-              values (41, 1, 'OP', LOCALTIMESTAMP(0));
-            insert into vorda_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, quantidade_produzir)
-              values (42, 41, 501, 1000000);
-            insert into vorda_pcp.parametro_numero_etiqueta (id_parametro_numero_etiqueta, codigo_empresa, formato_numero_caixa,
-              imprime_empresa) values (1, 1, '0000000000', 1);
+// The plant with two product shelves of 300 slots and three general ones of 1,000.
+const std::string kFixture = std::string(benchplant::kLabelPlant) + R"(
             insert into vorda_pcp.prateleira values (1, 1, 1, 501), (2, 2, 1, 501), (3, 1, 2, NULL), (4, 2, 2, NULL), (5, 3, 2, NULL);
             insert into vorda_pcp.item_prateleira (id_item_prateleira, id_prateleira, ordem)
               select p * 10000 + o, p, o from generate_series(1, 2) p, generate_series(1, 300) o;
             insert into vorda_pcp.item_prateleira (id_item_prateleira, id_prateleira, ordem)
               select p * 10000 + o, p, o from generate_series(3, 5) p, generate_series(1, 1000) o;
-            insert into vorda_ven.layout_exp (id_layout_exp, descricao, ativo, novo_layout, sql) values
-             (1, 'Registros e campos', 1, 0,
-              'SELECT e.razao_social, CAST(:NUMERO_CAIXA AS varchar) AS numero_caixa, CAST(:PESO AS numeric) AS peso
-                 FROM vorda_fis.empresa e WHERE e.codigo_empresa = 1');
-            insert into vorda_ven.layout_exp_registro (id_layout_exp_registro, id_layout_exp, ordem, fixo) values
-              (11, 1, 1, 0), (12, 1, 2, 0), (13, 1, 3, 0);
-            insert into vorda_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, tipo, conteudo, formato,
-                   tamanho, elimina_espaco_vazio) values
-              (101, 11, 1, 'C', '^XA', NULL, NULL, 1),
-              (102, 12, 1, 'C', '^FO20,25^FD', NULL, NULL, 1), (103, 12, 2, 'V', 'RAZAO_SOCIAL', NULL, 60, 1),
-              (104, 12, 3, 'V', 'NUMERO_CAIXA', NULL, 12, 0), (105, 12, 4, 'V', 'PESO', 'FM99990D000', 10, 1),
-              (106, 13, 1, 'C', '^XZ', NULL, NULL, 1);
             analyze;
         )";
 
@@ -61,7 +40,7 @@ const char *const kFixture = R"(
 constexpr int kBoxesPerTerminal = 100;
 
 struct Environment : BenchDatabase {
-    Environment() : BenchDatabase(kFixture) {}
+    Environment() : BenchDatabase(kFixture.c_str()) {}
 };
 
 Environment *env = nullptr;

@@ -12,6 +12,7 @@
 
 #include "core/settings.h"
 #include "db/data_module.h"
+#include "label_plant.h"
 #include "labels/label_job.h"
 
 #include <QCommandLineParser>
@@ -23,41 +24,6 @@
 
 using namespace labels;
 
-namespace {
-
-TEtiqueta pedido(const QString &terminal, const QString &porta)
-{
-    TEtiqueta e;
-    e.geraLoteEntrada = true;
-    e.validaTesteira = true;
-    e.imprimeTesteira = true;
-    e.atualizaPrateleira = true;
-    e.tipoPrateleira = QStringLiteral("P");
-    e.qtdEtiquetas = 1;
-    e.origemProcessoLinha = QStringLiteral("P");
-    e.sequencialProduto = 501;
-    e.codigoProduto = QStringLiteral("1001");
-    e.portaImpressora = porta;
-    e.qtdPC = 5;
-    e.validaTara = true;
-    e.tara = 0.5;
-    e.validaPeso = true;
-    e.pesoLiquido = 10.25;
-    e.dataProducao = QDateTime::currentDateTime();
-    e.dataImpressa = e.dataProducao;
-    e.dataValidade = e.dataProducao.addDays(30);
-    e.numeroLote = 1;
-    e.idParametroLote = 1;
-    e.idTabelaPcp = 41;
-    e.idItemTabelaPcp = 42;
-    e.idLinhaProducao = 1;
-    e.codigoEmpresa = 1;
-    e.nomeTerminal = terminal;
-    e.idLayoutImpressao = 1;
-    return e;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -83,7 +49,7 @@ int main(int argc, char **argv)
     try {
         station::TDataModule_Library dm;
         dm.Database1().openWith(cli.value(QStringLiteral("conninfo")));
-        const TEtiqueta e = pedido(cli.value(QStringLiteral("terminal")), cli.value(QStringLiteral("port")));
+        const TEtiqueta e = benchplant::labelRequest(cli.value(QStringLiteral("terminal")), cli.value(QStringLiteral("port")));
         const int boxes = cli.value(QStringLiteral("boxes")).toInt();
         for (int i = 0; i < boxes; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
