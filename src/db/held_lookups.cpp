@@ -47,21 +47,50 @@ QString HeldLookups::key(const QString &sql, const Params &params)
 
 QDateTime HeldLookups::check()
 {
+    return runCheck(nullptr, nullptr);
+}
+
+QDateTime HeldLookups::check(const Draw &draw, QVariant *drawn)
+{
+    return runCheck(&draw, drawn);
+}
+
+QDateTime HeldLookups::runCheck(const Draw *draw, QVariant *drawn)
+{
+    if (drawn)
+        *drawn = QVariant();
     ++m_generation;
     // Only what the box before used is checked (a product or order left behind is read
     // again when it comes back): the statement stays as small as one box's look-ups.
     for (auto it = m_held.begin(); it != m_held.end();)
         it = it->used + 1 < m_generation ? m_held.erase(it) : std::next(it);
-    QString sql = QStringLiteral("SELECT /*PRG# 4902*/ LOCALTIMESTAMP(0) AS agora");
+    // The fingerprints are evaluated once, in a subquery; the draw compares them there with
+    // the values held.
+    QString inner = QStringLiteral("SELECT LOCALTIMESTAMP(0) AS agora");
+    QString outer = QStringLiteral("SELECT /*PRG# 4902*/ held__.agora");
+    QString unchanged;
     Params params;
     QVector<QString> keys;
     int i = 0;
     for (auto it = m_held.cbegin(); it != m_held.cend(); ++it, ++i) {
         const QString prefix = QStringLiteral("h%1_").arg(i);
-        sql += QStringLiteral(", (") + renamed(it->fingerprint, prefix) + QStringLiteral(") AS f") + QString::number(i);
+        const QString column = QStringLiteral("f") + QString::number(i);
+        inner += QStringLiteral(", (") + renamed(it->fingerprint, prefix) + QStringLiteral(") AS ") + column;
+        outer += QStringLiteral(", held__.") + column;
         params += prefixed(it->params, prefix);
         keys.append(it.key());
+        if (draw) {
+            const QString value = QStringLiteral("held_value_f%1__").arg(i);
+            unchanged += QStringLiteral("CAST(held__.%1 AS text) IS NOT DISTINCT FROM CAST(:%2 AS text) AND ").arg(column, value);
+            params.append({value, it->value});
+        }
     }
+    if (draw) {
+        outer += QStringLiteral(", CASE WHEN ") + unchanged + QStringLiteral("(") + renamed(draw->condition, QStringLiteral("draw_"))
+                 + QStringLiteral(") THEN (") + renamed(draw->value, QStringLiteral("draw_")) + QStringLiteral(") END AS drawn__");
+        params += prefixed(draw->params, QStringLiteral("draw_"));
+    }
+    const QString sql = outer + QStringLiteral(" FROM (") + inner + QStringLiteral(" OFFSET 0) AS held__");
     m_inBox = false;
     const Result r = Connection::named(m_connection).execPrepared(sql, params);
     m_inBox = true;
@@ -72,7 +101,24 @@ QDateTime HeldLookups::check()
         else
             m_held.erase(it);
     }
+    if (draw && drawn)
+        *drawn = r.value(0, int(keys.size()) + 1);
     return r.value(0, 0).toDateTime();
+}
+
+bool HeldLookups::holds(const QString &sql, const Params &params) const
+{
+    const auto it = m_held.constFind(key(sql, params));
+    return it != m_held.constEnd() && it->used == m_generation;
+}
+
+void HeldLookups::open(Query &q, const QString &fingerprint)
+{
+    if (!m_inBox) {
+        q.open();
+        return;
+    }
+    q.openWith(lookup(q.sqlText(), fingerprint, q.params()));
 }
 
 Result HeldLookups::lookup(const QString &sql, const QString &fingerprint, const Params &params)

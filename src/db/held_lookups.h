@@ -17,8 +17,17 @@
 // confirmed by that check (or read since); a look-up the box before did not use is forgotten
 // (the check statement stays as small as one box's look-ups). One object per connection and
 // thread.
+//
+// A fingerprint may also hold what a look-up evaluates against the server's clock (an
+// order's shift or programming date): evaluated in the check statement, it changes when the
+// clock makes the look-up's rows change.
+//
+// The check statement can also draw a value the box will need (the next box number): drawn
+// only when every held look-up it checks is unchanged and the caller's condition holds, so
+// that what the box decides from the held rows is what it would decide from the server's.
 
 #include "db/connection.h"
+#include "db/query.h"
 #include "db/result.h"
 
 #include <QDateTime>
@@ -34,11 +43,27 @@ public:
     // Starts a box: the server's clock, checking every held look-up in the same statement
     // (the ones whose rows changed are forgotten).
     QDateTime check();
+    // The same, drawing `draw.value` (an SQL expression, e.g. a sequence's nextval) in that
+    // statement when `draw.condition` holds and every held look-up checked is unchanged;
+    // `*drawn` is null when it was not drawn.
+    struct Draw {
+        QString condition;   // SQL condition ("true" when the caller decided alone)
+        QString value;       // SQL expression
+        Params params;       // the :names of both
+    };
+    QDateTime check(const Draw &draw, QVariant *drawn);
+    // Whether a box is running (between check() and endBox()).
+    bool inBox() const { return m_inBox; }
+    // Whether the look-up is held and will be checked by the next check().
+    bool holds(const QString &sql, const Params &params) const;
     // Ends the box: until the next check() every look-up reads the server again.
     void endBox() { m_inBox = false; }
     // The look-up's rows: within a box, the held ones when its check() confirmed them;
     // otherwise read now together with their fingerprint (one statement) and held.
     Result lookup(const QString &sql, const QString &fingerprint, const Params &params);
+    // Opens a query of a window the way lookup() reads (its text and parameters): within a
+    // box, on the held rows or read with its fingerprint and held; outside a box, q.open().
+    void open(Query &q, const QString &fingerprint);
     // Forgets everything held (another connection, another session).
     void clear() { m_held.clear(); }
     int heldCount() const { return int(m_held.size()); }
@@ -54,6 +79,7 @@ private:
         quint64 used = 0;        // the generation that last used it
     };
     static QString key(const QString &sql, const Params &params);
+    QDateTime runCheck(const Draw *draw, QVariant *drawn);
 
     QString m_connection;
     QHash<QString, Held> m_held;
