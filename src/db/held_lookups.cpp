@@ -47,18 +47,20 @@ QString HeldLookups::key(const QString &sql, const Params &params)
 
 QDateTime HeldLookups::check()
 {
-    return runCheck(nullptr, nullptr);
+    return check(nullptr, nullptr, nullptr, nullptr);
 }
 
 QDateTime HeldLookups::check(const Draw &draw, QVariant *drawn)
 {
-    return runCheck(&draw, drawn);
+    return check(&draw, drawn, nullptr, nullptr);
 }
 
-QDateTime HeldLookups::runCheck(const Draw *draw, QVariant *drawn)
+QDateTime HeldLookups::check(const Draw *draw, QVariant *drawn, const Action *action, QVariant *result)
 {
     if (drawn)
         *drawn = QVariant();
+    if (result)
+        *result = QVariant();
     ++m_generation;
     // Only what the box before used is checked (a product or order left behind is read
     // again when it comes back): the statement stays as small as one box's look-ups.
@@ -85,6 +87,12 @@ QDateTime HeldLookups::runCheck(const Draw *draw, QVariant *drawn)
             params.append({value, it->value});
         }
     }
+    if (action) {
+        inner += QStringLiteral(", (") + renamed(action->value, QStringLiteral("action_")) + QStringLiteral(") AS action__");
+        outer += QStringLiteral(", held__.action__");
+        params += prefixed(action->params, QStringLiteral("action_"));
+        unchanged += QStringLiteral("COALESCE(CAST(held__.action__ AS numeric), 0) = 0 AND ");
+    }
     if (draw) {
         outer += QStringLiteral(", CASE WHEN ") + unchanged + QStringLiteral("(") + renamed(draw->condition, QStringLiteral("draw_"))
                  + QStringLiteral(") THEN (") + renamed(draw->value, QStringLiteral("draw_")) + QStringLiteral(") END AS drawn__");
@@ -94,15 +102,24 @@ QDateTime HeldLookups::runCheck(const Draw *draw, QVariant *drawn)
     m_inBox = false;
     const Result r = Connection::named(m_connection).execPrepared(sql, params);
     m_inBox = true;
-    for (int k = 0; k < keys.size(); ++k) {
-        auto it = m_held.find(keys.at(k));
-        if (same(r.value(0, k + 1), it->value))
-            it->confirmed = m_generation;
-        else
-            m_held.erase(it);
+    int column = int(keys.size()) + 1;
+    const QVariant acted = action ? r.value(0, column++) : QVariant();
+    if (result)
+        *result = acted;
+    if (!acted.isNull() && acted.toDouble() != 0) {
+        // The routine wrote rows this statement read before it: nothing held is confirmed.
+        m_held.clear();
+    } else {
+        for (int k = 0; k < keys.size(); ++k) {
+            auto it = m_held.find(keys.at(k));
+            if (same(r.value(0, k + 1), it->value))
+                it->confirmed = m_generation;
+            else
+                m_held.erase(it);
+        }
     }
     if (draw && drawn)
-        *drawn = r.value(0, int(keys.size()) + 1);
+        *drawn = r.value(0, column);
     return r.value(0, 0).toDateTime();
 }
 

@@ -52,6 +52,14 @@ public:
         Params params;       // the :names of both
     };
     QDateTime check(const Draw &draw, QVariant *drawn);
+    // A routine the box runs first (a call that may write rows), evaluated in the same
+    // statement: its writes are not seen by that statement's reads, so a result other than 0
+    // (it wrote) forgets everything held and draws nothing; `*result` is its value.
+    struct Action {
+        QString value;       // SQL expression
+        Params params;
+    };
+    QDateTime check(const Draw *draw, QVariant *drawn, const Action *action, QVariant *result);
     // Whether a box is running (between check() and endBox()).
     bool inBox() const { return m_inBox; }
     // Whether the look-up is held and will be checked by the next check().
@@ -79,7 +87,6 @@ private:
         quint64 used = 0;        // the generation that last used it
     };
     static QString key(const QString &sql, const Params &params);
-    QDateTime runCheck(const Draw *draw, QVariant *drawn);
 
     QString m_connection;
     QHash<QString, Held> m_held;

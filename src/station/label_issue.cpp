@@ -239,16 +239,23 @@ bool TF_ImpressaoEtiquetas::confirmaImpressao()
     // (the order list, the product details, the tare, the parameters, the lot, the layouts);
     // what changed is read again below as before. The box number is drawn there too when the
     // box will be issued.
-    if (caixaSeraEmitida()) {
-        db::HeldLookups::Draw sorteio;
+    // Automatic weighing's closing of a completed item runs first in that statement (it
+    // forgets what is held when it closed one).
+    std::optional<db::HeldLookups::Action> verificacao;
+    if (verificacaoPendente) {
+        verificacaoPendente = false;
+        verificacao = verificacaoQuantidadeProduzida();
+    }
+    db::HeldLookups::Draw sorteio;
+    const bool sorteia = caixaSeraEmitida();
+    if (sorteia) {
         sorteio.condition = issue_sql::SorteioNumeroCaixaCondicao;
         sorteio.value = issue_sql::SorteioNumeroCaixa;
         sorteio.params = {{QStringLiteral("codigo_empresa"), empresaLinha()},
                           {QStringLiteral("data_impressa"), AdrockDateTimeEdit1->date()}};
-        agoraCaixa = lookupsCaixa.check(sorteio, &numeroSorteadoCaixa);
-    } else {
-        agoraCaixa = lookupsCaixa.check();
     }
+    agoraCaixa = lookupsCaixa.check(sorteia ? &sorteio : nullptr, &numeroSorteadoCaixa,
+                                    verificacao ? &*verificacao : nullptr, nullptr);
     // 3.1
     const bool ordemValida = reabreProdutoConfirmacao();
     // 3.2 Internal labels.

@@ -284,6 +284,11 @@ public:
     void AtivaPesagemAutomatica();
     // Production progress: closes the order item whose quantity is reached.
     void VerificaQuantidadeProduzida();
+    // The same as one expression, run by the print confirmation that automatic weighing starts
+    // in its first statement (null when the product code is empty).
+    std::optional<db::HeldLookups::Action> verificacaoQuantidadeProduzida();
+    // Automatic weighing left VerificaQuantidadeProduzida to the confirmation it starts.
+    bool verificacaoPendente = false;
     // Lamp LedConfirma and BitBtn3 together: the weight is confirmable or not.
     void mostraConfirmavel(bool confirmavel);
     // The scale lamp's companion (Timer1): a scale connection that was lost shows no

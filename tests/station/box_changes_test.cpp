@@ -17,6 +17,7 @@
 #include "support/scripted_prompts.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
@@ -358,6 +359,40 @@ VALUES (42, 1001, 501, 1000, 20, NULL, 30, 10, 'F', 1, 10);
         const qint64 last = lastBoxNumber();
         for (int row = 0; row < 4; ++row)
             QCOMPARE(r.value(row, 0).toString(), QStringLiteral("%1").arg(last - 3 + row, 8, 10, QLatin1Char('0')) + QStringLiteral("101"));
+    }
+
+    // Automatic weighing closes the order item whose quantity is reached before it confirms a
+    // box (in the box's one statement): the box after the quantity was reached is refused as
+    // when the closing ran on its own, and draws no number.
+    void automaticWeighingClosesACompletedItemFirst()
+    {
+        enterablePlant();
+        m_plant->db.exec(QStringLiteral("UPDATE vorda_pcp.item_tabela_pcp SET quantidade_produzir = 25 WHERE id_item_tabela_pcp = 1"));
+        qint64 before = 0;
+        QList<quint64> trips;
+        openStation([&](TF_ImpressaoEtiquetas *w) {
+            enterProduct(w);
+            db::Connection *c = db::Connection::find(QStringLiteral("Data_Base"));
+            w->CheckBox2->setChecked(true);
+            for (int i = 0; i < 4; ++i) {
+                if (i == 3)
+                    before = lastBoxNumber();
+                weighEntered(w);
+                const quint64 t0 = c->roundTrips();
+                w->AtivaPesagemAutomatica();
+                trips << c->roundTrips() - t0;
+                QTRY_VERIFY_WITH_TIMEOUT(w->processoEtiquetaTerminado(), 60000);
+                if (i < 3)
+                    QVERIFY2(m_prompts->isEmpty(), qPrintable(m_prompts->texts().join('|')));
+            }
+            w->CheckBox2->setChecked(false);
+        });
+        QCOMPARE(boxes(), 3);
+        QCOMPARE(scalar("SELECT situacao FROM vorda_pcp.item_tabela_pcp WHERE id_item_tabela_pcp = 1").toString(), QStringLiteral("C"));
+        QCOMPARE(m_prompts->ofStyle(PromptStyle::StandardMessage).size(), 1);
+        QCOMPARE(lastBoxNumber(), before);
+        // The closing and the confirmation of an unchanged box: one statement.
+        QCOMPARE(trips.at(2), quint64(1));
     }
 
     // A box the confirmation refuses draws no box number: refused by the window (a negative
