@@ -430,6 +430,19 @@ const QString BuscaLoteFingerprint = QStringLiteral(
     "                          LEFT JOIN vorda_ven.produto p ON p.sequencial_produto = i.sequencial_produto "
     "                         WHERE i.id_item_tabela_pcp = :id_item_tabela_pcp), '-')");
 
+const QString SituacaoItemFingerprint = QStringLiteral(
+    "SELECT count(*) || ':' || coalesce(string_agg(concat_ws('/', i.xmin, p.xmin), ','), '-') "
+    "  FROM VORDA_PCP.ITEM_TABELA_PCP I LEFT JOIN VORDA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO "
+    " WHERE I.ID_ITEM_TABELA_PCP = :id_item_tabela_pcp");
+
+const QString ProdutoDoCodigoFingerprint = QStringLiteral(
+    "SELECT count(*) || ':' || coalesce(string_agg(CAST(xmin AS text), ',' ORDER BY sequencial_produto), '-') "
+    "  FROM VORDA_VEN.PRODUTO WHERE CODIGO_PRODUTO = :codigo_produto");
+
+const QString VariacaoPesoPadrao = QStringLiteral(
+    "SELECT /*PRG# 4902*/ VARIACAO_PESO_PADRAO_MINIMO, VARIACAO_PESO_PADRAO_MAXIMO FROM VORDA_VEN.PRODUTO "
+    " WHERE CODIGO_PRODUTO = :codigo_produto");
+
 // The date window of the print date (janelaDataImpressao) with the company's limit; a limit
 // of 0 is the confirmation's own refusal.
 const QString SorteioNumeroCaixaCondicao = QStringLiteral(

@@ -180,6 +180,13 @@ extern const QString DataProgramacaoOrdemFingerprint;
 // The lot in force (entry_sql::Q_BuscaLote and Q_BuscaLoteOP): the company's lots, the user's
 // lot rights and the order item with its product.
 extern const QString BuscaLoteFingerprint;
+// The order item's situation (SituacaoItem): the item and its product.
+extern const QString SituacaoItemFingerprint;
+// The product rows of a code (:codigo_produto), for the look-ups of a product by its code.
+extern const QString ProdutoDoCodigoFingerprint;
+// The product's standard-weight variations, the code bound as text as BuscaValor binds it:
+// VARIACAO_PESO_PADRAO_MINIMO, VARIACAO_PESO_PADRAO_MAXIMO. :codigo_produto.
+extern const QString VariacaoPesoPadrao;
 // The next box number, drawn in the box's check statement (db::HeldLookups::check) when the
 // print date is inside the company's window: :codigo_empresa, :data_impressa.
 extern const QString SorteioNumeroCaixaCondicao;

@@ -267,12 +267,11 @@ bool TF_ImpressaoEtiquetas::confirmaImpressao()
         return recusaConfirmacao(msg::ConfirmarLotes, 18);
     // 3.4 The previous order item concluded.
     if (id_item_tabela_pcp_new.isEmpty() || id_item_tabela_pcp_old.isEmpty()) {
-        db::Query q;
-        q.setSql(issue_sql::SituacaoItem);
-        q.setParam(QStringLiteral("id_item_tabela_pcp"),
-                   id_item_tabela_pcp_old.isEmpty() ? QVariant() : QVariant(id_item_tabela_pcp_old.toLongLong()));
-        q.open();
-        if (!q.isEmpty() && q.field(QStringLiteral("SITUACAO")).toString() == QLatin1String("C"))
+        const db::Result q = lookupsCaixa.lookup(
+            issue_sql::SituacaoItem, issue_sql::SituacaoItemFingerprint,
+            {{QStringLiteral("id_item_tabela_pcp"),
+              id_item_tabela_pcp_old.isEmpty() ? QVariant() : QVariant(id_item_tabela_pcp_old.toLongLong())}});
+        if (!q.isEmpty() && q.value(0, QStringLiteral("SITUACAO")).toString() == QLatin1String("C"))
             return recusaConfirmacao(msg::ItemConcluido, 18);
     }
     // 3.5
@@ -315,12 +314,15 @@ bool TF_ImpressaoEtiquetas::confirmaImpressao()
     p_tara = numeroMostrado(lblTara);
     if (cbPesoPadraoVariavel->isChecked()) {
         const qint64 codigo = codigo_produto_new.trimmed().toLongLong();
-        const double nominal = productNetWeight(kDataBase, codigo);
+        // The product's nominal weight and variations, held between boxes like its other rows.
+        const db::Result liquido = lookupsCaixa.lookup(entry_sql::PesoLiquidoProduto, issue_sql::ProdutoDoCodigoFingerprint,
+                                                       {{QStringLiteral("codigo_produto"), codigo}});
+        const double nominal = liquido.isEmpty() ? 0 : liquido.value(0, 0).toDouble();
         const QString produto = codigo_produto_new.trimmed();
-        const double minimo = numero(BuscaValor(QStringLiteral("VORDA_VEN.PRODUTO"), QStringLiteral("VARIACAO_PESO_PADRAO_MINIMO"),
-                                                QStringLiteral("CODIGO_PRODUTO"), produto));
-        const double maximo = numero(BuscaValor(QStringLiteral("VORDA_VEN.PRODUTO"), QStringLiteral("VARIACAO_PESO_PADRAO_MAXIMO"),
-                                                QStringLiteral("CODIGO_PRODUTO"), produto));
+        const db::Result variacao = lookupsCaixa.lookup(issue_sql::VariacaoPesoPadrao, issue_sql::ProdutoDoCodigoFingerprint,
+                                                        {{QStringLiteral("codigo_produto"), produto}});
+        const double minimo = variacao.isEmpty() ? 0 : numero(variacao.value(0, 0));
+        const double maximo = variacao.isEmpty() ? 0 : numero(variacao.value(0, 1));
         const FaixaPesoPadrao faixa = faixaPesoPadraoVariavel(Peso_Gravar, nominal, minimo, maximo);
         if (!faixa.dentro) {
             MostraMensagemPadrao(mensagemPesoPadraoVariavel(faixa), 20, false);
