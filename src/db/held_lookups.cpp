@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace db {
 
 namespace {
@@ -72,15 +74,25 @@ QDateTime HeldLookups::check(const Draw *draw, QVariant *drawn, const Action *ac
     QString outer = QStringLiteral("SELECT /*PRG# 4902*/ held__.agora");
     QString unchanged;
     Params params;
-    QVector<QString> keys;
-    int i = 0;
-    for (auto it = m_held.cbegin(); it != m_held.cend(); ++it, ++i) {
+    // In the order of their statements, so that the check's text (prepared once on the server)
+    // is the same for every product and order whose boxes make the same look-ups.
+    QVector<QString> keys = m_held.keys().toVector();
+    std::sort(keys.begin(), keys.end(), [this](const QString &a, const QString &b) {
+        const Held &x = *m_held.constFind(a);
+        const Held &y = *m_held.constFind(b);
+        if (x.sql != y.sql)
+            return x.sql < y.sql;
+        if (x.fingerprint != y.fingerprint)
+            return x.fingerprint < y.fingerprint;
+        return a < b;
+    });
+    for (int i = 0; i < keys.size(); ++i) {
+        const auto it = m_held.constFind(keys.at(i));
         const QString prefix = QStringLiteral("h%1_").arg(i);
         const QString column = QStringLiteral("f") + QString::number(i);
         inner += QStringLiteral(", (") + renamed(it->fingerprint, prefix) + QStringLiteral(") AS ") + column;
         outer += QStringLiteral(", held__.") + column;
         params += prefixed(it->params, prefix);
-        keys.append(it.key());
         if (draw) {
             const QString value = QStringLiteral("held_value_f%1__").arg(i);
             unchanged += QStringLiteral("CAST(held__.%1 AS text) IS NOT DISTINCT FROM CAST(:%2 AS text) AND ").arg(column, value);

@@ -178,6 +178,31 @@ private slots:
         h.endBox();
     }
 
+    // The check statement's text depends on the kinds of look-ups held, not on their keys:
+    // moving from one order or product to the next does not prepare it again on the server.
+    void checkStatementIsTheSameForOtherKeys()
+    {
+        for (int id = 2; id <= 9; ++id)
+            m_db->exec(QStringLiteral("INSERT INTO vorda_pcp.processo (id_processo, descricao_processo) VALUES (%1, 'P%1')").arg(id));
+        const QString other = QStringLiteral("SELECT id_processo FROM vorda_pcp.processo WHERE id_processo = :id");
+        const QString otherFingerprint = QStringLiteral(
+            "SELECT count(*) || ':' || string_agg(CAST(xmin AS text), ',') FROM vorda_pcp.processo WHERE id_processo = :id");
+        db::HeldLookups h(QStringLiteral("held_test"));
+        QList<quint64> checks;
+        for (int id = 1; id <= 9; ++id) {
+            const quint64 before = m_c->roundTrips();
+            h.check();
+            checks << m_c->roundTrips() - before;
+            QCOMPARE(read(h, id), id == 1 ? QStringLiteral("CORTE") : QStringLiteral("P%1").arg(id));
+            h.lookup(other, otherFingerprint, {{QStringLiteral("id"), id}});
+            h.endBox();
+        }
+        // The first two checks prepare their statements (none held, then two); the others hold two
+        // look-ups of the same kinds as the second.
+        for (int i = 2; i < checks.size(); ++i)
+            QCOMPARE(checks.at(i), quint64(1));
+    }
+
     void outsideABoxEveryLookupReads()
     {
         db::HeldLookups h(QStringLiteral("held_test"));
