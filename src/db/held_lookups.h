@@ -1,7 +1,8 @@
 #pragma once
 // Look-ups held between boxes. The print confirmation of every box reads the same rows
-// (the production parameters, the box number format, the product's print flag, the line's
-// processes, the order item's layouts); the server may change any of them between two boxes.
+// (the order list, the product details and tare, the production parameters, the box number
+// format, the lot, the product's print flag, the line's processes, the order item's
+// layouts); the server may change any of them between two boxes.
 // Instead of reading them again, the station holds each look-up's result with a fingerprint
 // of the rows it depends on, and checks every fingerprint with the server's clock in one
 // statement per box (check()). A look-up whose rows changed is read again as before: the
@@ -9,9 +10,11 @@
 //
 // A fingerprint is an SQL expression over the look-up's own parameters whose value changes
 // whenever one of those rows is updated, inserted or deleted: the rows' xmin (the
-// transaction that wrote them), aggregated over the rows a key selects, e.g.
-//   (SELECT string_agg(CAST(xmin AS text), ',' ORDER BY id) FROM t WHERE key = :key)
-// It needs no trigger on the plant's tables. Write CAST(...) rather than "::" in it.
+// transaction that wrote them), aggregated over the rows a key selects with their count, e.g.
+//   (SELECT count(*) || ':' || string_agg(CAST(xmin AS text), ',' ORDER BY id) FROM t WHERE key = :key)
+// It needs no trigger on the plant's tables. A table that is written for other reasons
+// (a layout's last use) is fingerprinted by the columns the look-up reads instead. Write
+// CAST(...) rather than "::" in it.
 //
 // Only the look-ups a box makes after check() are served from what is held, and only those
 // confirmed by that check (or read since); a look-up the box before did not use is forgotten
