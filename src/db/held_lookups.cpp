@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace db {
 
 namespace {
@@ -47,32 +49,105 @@ QString HeldLookups::key(const QString &sql, const Params &params)
 
 QDateTime HeldLookups::check()
 {
+    return check(nullptr, nullptr, nullptr, nullptr);
+}
+
+QDateTime HeldLookups::check(const Draw &draw, QVariant *drawn)
+{
+    return check(&draw, drawn, nullptr, nullptr);
+}
+
+QDateTime HeldLookups::check(const Draw *draw, QVariant *drawn, const Action *action, QVariant *result)
+{
+    if (drawn)
+        *drawn = QVariant();
+    if (result)
+        *result = QVariant();
     ++m_generation;
     // Only what the box before used is checked (a product or order left behind is read
     // again when it comes back): the statement stays as small as one box's look-ups.
     for (auto it = m_held.begin(); it != m_held.end();)
         it = it->used + 1 < m_generation ? m_held.erase(it) : std::next(it);
-    QString sql = QStringLiteral("SELECT /*PRG# 4902*/ LOCALTIMESTAMP(0) AS agora");
+    // The fingerprints are evaluated once, in a subquery; the draw compares them there with
+    // the values held.
+    QString inner = QStringLiteral("SELECT LOCALTIMESTAMP(0) AS agora");
+    QString outer = QStringLiteral("SELECT /*PRG# 4902*/ held__.agora");
+    QString unchanged;
     Params params;
-    QVector<QString> keys;
-    int i = 0;
-    for (auto it = m_held.cbegin(); it != m_held.cend(); ++it, ++i) {
+    // In the order of their statements, so that the check's text (prepared once on the server)
+    // is the same for every product and order whose boxes make the same look-ups.
+    QVector<QString> keys = m_held.keys().toVector();
+    std::sort(keys.begin(), keys.end(), [this](const QString &a, const QString &b) {
+        const Held &x = *m_held.constFind(a);
+        const Held &y = *m_held.constFind(b);
+        if (x.sql != y.sql)
+            return x.sql < y.sql;
+        if (x.fingerprint != y.fingerprint)
+            return x.fingerprint < y.fingerprint;
+        return a < b;
+    });
+    for (int i = 0; i < keys.size(); ++i) {
+        const auto it = m_held.constFind(keys.at(i));
         const QString prefix = QStringLiteral("h%1_").arg(i);
-        sql += QStringLiteral(", (") + renamed(it->fingerprint, prefix) + QStringLiteral(") AS f") + QString::number(i);
+        const QString column = QStringLiteral("f") + QString::number(i);
+        inner += QStringLiteral(", (") + renamed(it->fingerprint, prefix) + QStringLiteral(") AS ") + column;
+        outer += QStringLiteral(", held__.") + column;
         params += prefixed(it->params, prefix);
-        keys.append(it.key());
+        if (draw) {
+            const QString value = QStringLiteral("held_value_f%1__").arg(i);
+            unchanged += QStringLiteral("CAST(held__.%1 AS text) IS NOT DISTINCT FROM CAST(:%2 AS text) AND ").arg(column, value);
+            params.append({value, it->value});
+        }
     }
+    if (action) {
+        inner += QStringLiteral(", (") + renamed(action->value, QStringLiteral("action_")) + QStringLiteral(") AS action__");
+        outer += QStringLiteral(", held__.action__");
+        params += prefixed(action->params, QStringLiteral("action_"));
+        unchanged += QStringLiteral("COALESCE(CAST(held__.action__ AS numeric), 0) = 0 AND ");
+    }
+    if (draw) {
+        outer += QStringLiteral(", CASE WHEN ") + unchanged + QStringLiteral("(") + renamed(draw->condition, QStringLiteral("draw_"))
+                 + QStringLiteral(") THEN (") + renamed(draw->value, QStringLiteral("draw_")) + QStringLiteral(") END AS drawn__");
+        params += prefixed(draw->params, QStringLiteral("draw_"));
+    }
+    const QString sql = outer + QStringLiteral(" FROM (") + inner + QStringLiteral(" OFFSET 0) AS held__");
     m_inBox = false;
     const Result r = Connection::named(m_connection).execPrepared(sql, params);
     m_inBox = true;
-    for (int k = 0; k < keys.size(); ++k) {
-        auto it = m_held.find(keys.at(k));
-        if (same(r.value(0, k + 1), it->value))
-            it->confirmed = m_generation;
-        else
-            m_held.erase(it);
+    int column = int(keys.size()) + 1;
+    const QVariant acted = action ? r.value(0, column++) : QVariant();
+    if (result)
+        *result = acted;
+    if (!acted.isNull() && acted.toDouble() != 0) {
+        // The routine wrote rows this statement read before it: nothing held is confirmed.
+        m_held.clear();
+    } else {
+        for (int k = 0; k < keys.size(); ++k) {
+            auto it = m_held.find(keys.at(k));
+            if (same(r.value(0, k + 1), it->value))
+                it->confirmed = m_generation;
+            else
+                m_held.erase(it);
+        }
     }
+    if (draw && drawn)
+        *drawn = r.value(0, column);
     return r.value(0, 0).toDateTime();
+}
+
+bool HeldLookups::holds(const QString &sql, const Params &params) const
+{
+    const auto it = m_held.constFind(key(sql, params));
+    return it != m_held.constEnd() && it->used == m_generation;
+}
+
+void HeldLookups::open(Query &q, const QString &fingerprint)
+{
+    if (!m_inBox) {
+        q.open();
+        return;
+    }
+    q.openWith(lookup(q.sqlText(), fingerprint, q.params()));
 }
 
 Result HeldLookups::lookup(const QString &sql, const QString &fingerprint, const Params &params)

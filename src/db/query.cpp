@@ -62,6 +62,17 @@ void Query::open()
     run(true);
 }
 
+void Query::openWith(const Result &rows)
+{
+    close();
+    Connection &c = connection();
+    m_result = rows;
+    m_row = 0;
+    m_active = true;
+    c.registerQuery(this);
+    m_registeredOn = &c;
+}
+
 void Query::execSql()
 {
     run(false);

@@ -25,12 +25,16 @@ public:
     // Parameters by name (case-insensitive); unset parameters bind null.
     void setParam(const QString &name, const QVariant &value);
     QVariant param(const QString &name) const;
+    const Params &params() const { return m_params; }
     void clearParams() { m_params.clear(); }
 
     // Reuse one server-side prepared statement for every run of the same text.
     void setPrepared(bool prepared) { m_preparedMode = prepared; }
 
     void open();       // runs the statement and keeps its rows; the cursor is on the first row
+    // Opens on rows already read for this statement (a look-up held between boxes, see
+    // db/held_lookups.h); the cursor is on the first row, as after open().
+    void openWith(const Result &rows);
     void execSql();    // runs the statement without keeping rows
     void close();
     bool isActive() const { return m_active; }

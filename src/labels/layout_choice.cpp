@@ -65,10 +65,11 @@ const QString kProdutoFingerprint = QStringLiteral(
 const QString kProcessosFingerprint = QStringLiteral(
     "SELECT string_agg(CAST(xmin AS text), ',' ORDER BY id_linha_producao_processo) "
     "  FROM vorda_pcp.linha_producao_processo WHERE id_linha_producao = :id_linha_producao");
-// The order's items with their layouts, and the product.
+// The order's items with the layouts' columns read (not their xmin: every label printed
+// writes the layout's use into its row), and the product.
 const QString kItensLayoutFingerprint = QStringLiteral(
-    "SELECT coalesce(string_agg(CAST(i.xmin AS text) || '/' || coalesce(CAST(l.xmin AS text), '-') || '/' "
-    "                  || coalesce(CAST(r.xmin AS text), '-') || '/' || coalesce(CAST(s.xmin AS text), '-'), ',' "
+    "SELECT count(*) || ':' || coalesce(string_agg(concat_ws('/', i.id_item_tabela_pcp, i.xmin, coalesce(CAST(l.ativo AS text), '-'), "
+    "                                   coalesce(CAST(r.ativo AS text), '-'), coalesce(CAST(s.ativo AS text), '-')), ',' "
     "                  ORDER BY i.id_item_tabela_pcp), '-') "
     "       || '|' || coalesce((SELECT string_agg(CAST(xmin AS text), ',' ORDER BY sequencial_produto) "
     "                            FROM vorda_ven.produto WHERE codigo_produto = :codigo_produto), '-') "

@@ -346,6 +346,129 @@ const QString OrigemMateriaPrima = QStringLiteral(
     " WHERE OP.ID_TABELA_PCP = :id_tabela_pcp AND OP.ID_RECEPCAO_PRODUTO IS NOT NULL "
     " ORDER BY OP.ID_ORDEM_PRODUCAO");
 
+// The xmins of the rows of a key, with their count: an update, an insert and a delete all
+// change it.
+const QString Q_OrdemProducaoFingerprint = QStringLiteral(
+    "SELECT count(*) || ':' || coalesce(string_agg(concat_ws('/', c.numero, t.xmin, l.xmin, "
+    "         CASE WHEN t.id_tabela_pcp IS NOT NULL THEN t.data_programacao < CAST(LOCALTIMESTAMP(0) AS date) + 1 END, "
+    "         CASE WHEN t.id_tabela_pcp IS NOT NULL THEN pkg_linha_producao.visualizaopturno("
+    "              CAST(t.id_tabela_pcp AS numeric), CAST(t.id_linha_producao AS numeric), 'I') END, "
+    "         (SELECT count(*) || ':' || coalesce(string_agg(concat_ws('/', it.id_item_tabela_pcp, it.xmin, ip.xmin, m.xmin, "
+    "                                                                 ov.xmin, d.xmin), ',' ORDER BY it.id_item_tabela_pcp), '-') "
+    "            FROM vorda_pcp.item_tabela_pcp it "
+    "            LEFT JOIN vorda_ven.produto ip ON ip.sequencial_produto = it.sequencial_produto "
+    "            LEFT JOIN vorda_mat.material m ON m.codigo_material = ip.codigo_material "
+    "            LEFT JOIN vorda_ven.ordem_venda ov ON ov.id_ordem_venda = it.id_ordem_venda "
+    "            LEFT JOIN vorda_pec.destino_abate d ON d.id_destino_abate = ov.id_destino_abate "
+    "           WHERE it.id_tabela_pcp = c.numero)), ',' ORDER BY c.numero), '-') "
+    "  FROM (SELECT DISTINCT x.numero FROM vorda.clausula_in x WHERE x.chave = 9) c "
+    "  LEFT JOIN vorda_pcp.tabela_pcp t ON t.id_tabela_pcp = c.numero "
+    "  LEFT JOIN vorda_pcp.linha_producao l ON l.id_linha_producao = t.id_linha_producao");
+
+const QString Q_DetalhesProdutoFingerprint = QStringLiteral(
+    "SELECT coalesce((SELECT count(*) || ':' || string_agg(concat_ws('/', p.sequencial_produto, p.xmin, l.xmin, m.xmin), ',' "
+    "                                                      ORDER BY p.sequencial_produto) "
+    "                   FROM vorda_ven.produto p "
+    "                   LEFT JOIN vorda_ven.linha l ON l.id_linha = p.id_linha "
+    "                   LEFT JOIN vorda_mat.material m ON m.codigo_material = p.codigo_material "
+    "                  WHERE p.codigo_produto = :codigo_produto), '-') "
+    "    || '|' || coalesce((SELECT concat_ws('/', i.xmin, t.xmin, pl.xmin, ov.xmin, d.xmin) "
+    "                          FROM vorda_pcp.item_tabela_pcp i "
+    "                          LEFT JOIN vorda_pcp.tabela_pcp t ON t.id_tabela_pcp = i.id_tabela_pcp "
+    "                          LEFT JOIN vorda_pcp.parametro_lote pl ON pl.id_parametro_lote = i.id_parametro_lote "
+    "                          LEFT JOIN vorda_ven.ordem_venda ov ON ov.id_ordem_venda = i.id_ordem_venda "
+    "                          LEFT JOIN vorda_pec.destino_abate d ON d.id_destino_abate = ov.id_destino_abate "
+    "                         WHERE i.id_item_tabela_pcp = :id_item_tabela_pcp), '-') "
+    "    || '|' || coalesce((SELECT string_agg(concat_ws('/', lx.id_layout_exp, lx.id_idioma), ',' ORDER BY lx.id_layout_exp) "
+    "                          FROM vorda_ven.layout_exp lx "
+    "                         WHERE lx.id_layout_exp IN (SELECT i.id_layout_exp FROM vorda_pcp.item_tabela_pcp i "
+    "                                                     WHERE i.id_item_tabela_pcp = :id_item_tabela_pcp) "
+    "                            OR lx.id_layout_exp IN (SELECT m.id_layout_exp FROM vorda_ven.produto p "
+    "                                                      JOIN vorda_mat.material m ON m.codigo_material = p.codigo_material "
+    "                                                     WHERE p.codigo_produto = :codigo_produto)), '-')");
+
+const QString Q_TaraFingerprint = QStringLiteral(
+    "SELECT coalesce((SELECT count(*) || ':' || string_agg(concat_ws('/', p.sequencial_produto, p.xmin, e.xmin), ',' "
+    "                                                      ORDER BY p.sequencial_produto) "
+    "                   FROM vorda_ven.produto p "
+    "                   LEFT JOIN vorda_ven.embalagem e ON e.id_embalagem = p.id_embalagem "
+    "                  WHERE p.codigo_produto = :codigo_produto), '-') "
+    "    || '|' || coalesce((SELECT CAST(i.xmin AS text) FROM vorda_pcp.item_tabela_pcp i "
+    "                         WHERE i.id_item_tabela_pcp = :id_item_tabela_pcp), '-')");
+
+const QString Q_ParametrosFingerprint = QStringLiteral(
+    "SELECT coalesce((SELECT string_agg(CAST(xmin AS text), ',' ORDER BY id_parametros) FROM VORDA_PCP.PARAMETROS "
+    "                  WHERE codigo_empresa = :codigo_empresa), '-') "
+    "    || '|' || coalesce((SELECT string_agg(CAST(xmin AS text), ',') FROM VORDA_PEC.PARAMETROS "
+    "                         WHERE codigo_empresa = :codigo_empresa), '-')");
+
+const QString Q_ParametroNumeroEtiquetaFingerprint = QStringLiteral(
+    "SELECT coalesce((SELECT string_agg(CAST(xmin AS text), ',' ORDER BY id_parametro_numero_etiqueta) "
+    "                   FROM vorda_pcp.parametro_numero_etiqueta WHERE codigo_empresa = :codigo_empresa), '-') "
+    "    || '|' || coalesce((SELECT string_agg(CAST(xmin AS text), ',') FROM VORDA_FIS.EMPRESA "
+    "                         WHERE codigo_empresa = :codigo_empresa), '-')");
+
+const QString Q_ParametroLoteFingerprint = QStringLiteral(
+    "SELECT count(*) || ':' || coalesce(string_agg(CAST(xmin AS text), ',' ORDER BY id_parametro_lote), '-') "
+    "  FROM VORDA_PCP.PARAMETRO_LOTE WHERE CODIGO_EMPRESA = :codigo_empresa AND NUMERO_LOTE = :numero_lote");
+
+const QString DataProgramacaoOrdem = QStringLiteral(
+    "SELECT /*PRG# 4902*/ DATA_PROGRAMACAO FROM VORDA_PCP.TABELA_PCP WHERE ID_TABELA_PCP = :id_tabela_pcp");
+
+const QString DataProgramacaoOrdemFingerprint = QStringLiteral(
+    "SELECT count(*) || ':' || coalesce(string_agg(CAST(xmin AS text), ','), '-') "
+    "  FROM VORDA_PCP.TABELA_PCP WHERE ID_TABELA_PCP = :id_tabela_pcp");
+
+const QString BuscaLoteFingerprint = QStringLiteral(
+    "SELECT (SELECT count(*) || ':' || coalesce(string_agg(concat_ws('/', pl.id_parametro_lote, pl.xmin), ',' "
+    "                                                      ORDER BY pl.id_parametro_lote), '-') "
+    "          FROM vorda_pcp.parametro_lote pl WHERE pl.codigo_empresa = :codigo_empresa) "
+    "    || '|' || (SELECT count(*) || ':' || coalesce(string_agg(concat_ws('/', pu.id_parametro_lote_usuario, pu.xmin), ',' "
+    "                                                             ORDER BY pu.id_parametro_lote_usuario), '-') "
+    "                 FROM vorda_pcp.parametro_lote_usuario pu WHERE pu.usuario = upper(:username)) "
+    "    || '|' || coalesce((SELECT concat_ws('/', i.xmin, p.xmin) FROM vorda_pcp.item_tabela_pcp i "
+    "                          LEFT JOIN vorda_ven.produto p ON p.sequencial_produto = i.sequencial_produto "
+    "                         WHERE i.id_item_tabela_pcp = :id_item_tabela_pcp), '-')");
+
+const QString SituacaoItemFingerprint = QStringLiteral(
+    "SELECT count(*) || ':' || coalesce(string_agg(concat_ws('/', i.xmin, p.xmin), ','), '-') "
+    "  FROM VORDA_PCP.ITEM_TABELA_PCP I LEFT JOIN VORDA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO "
+    " WHERE I.ID_ITEM_TABELA_PCP = :id_item_tabela_pcp");
+
+const QString ProdutoDoCodigoFingerprint = QStringLiteral(
+    "SELECT count(*) || ':' || coalesce(string_agg(CAST(xmin AS text), ',' ORDER BY sequencial_produto), '-') "
+    "  FROM VORDA_VEN.PRODUTO WHERE CODIGO_PRODUTO = :codigo_produto");
+
+const QString VariacaoPesoPadrao = QStringLiteral(
+    "SELECT /*PRG# 4902*/ VARIACAO_PESO_PADRAO_MINIMO, VARIACAO_PESO_PADRAO_MAXIMO FROM VORDA_VEN.PRODUTO "
+    " WHERE CODIGO_PRODUTO = :codigo_produto");
+
+// The date window of the print date (janelaDataImpressao) with the company's limit; a limit
+// of 0 is the confirmation's own refusal.
+const QString SorteioNumeroCaixaCondicao = QStringLiteral(
+    "COALESCE((SELECT CAST(COALESCE(DIAS_LIMITE_PRODUCAO, 0) AS integer) FROM VORDA_PCP.PARAMETROS "
+    "           WHERE CODIGO_EMPRESA = :codigo_empresa), 0) > 0 "
+    "AND CAST(:data_impressa AS date) BETWEEN "
+    "    CAST(LOCALTIMESTAMP(0) AS date) - COALESCE((SELECT CAST(COALESCE(DIAS_LIMITE_PRODUCAO, 0) AS integer) "
+    "                                                 FROM VORDA_PCP.PARAMETROS WHERE CODIGO_EMPRESA = :codigo_empresa), 0) "
+    "AND CAST(LOCALTIMESTAMP(0) AS date) + COALESCE((SELECT CAST(COALESCE(DIAS_LIMITE_PRODUCAO, 0) AS integer) "
+    "                                                 FROM VORDA_PCP.PARAMETROS WHERE CODIGO_EMPRESA = :codigo_empresa), 0)");
+
+const QString SorteioNumeroCaixa = QStringLiteral("nextval('vorda_pcp.sq_numero_caixa')");
+
 } // namespace issue_sql
+
+bool sorteiaNumeroNaConferencia(const PrevisaoEmissao &p)
+{
+    if (!p.linhasRetidas)
+        return false;
+    if (p.exigeEtiquetaInterna && !p.etiquetasInternasLidas)
+        return false;
+    if (p.lotesAbatePorCaixa || !p.itensInformados || p.ordemEmVigor <= 0 || !p.ordemEscolhidaNaLista)
+        return false;
+    if (p.pesoLiquido < 0 || p.prePesagemSemPreEtiqueta || p.pesoPadraoVariavel || p.pecasRecusadas)
+        return false;
+    return !p.multiplasEtiquetas && !p.palletDaOrdem;
+}
 
 } // namespace station

@@ -152,7 +152,68 @@ extern const QString Q_ProcessoFingerprint;
 // Reception and traced item of the order's production orders that have a reception:
 // :id_tabela_pcp.
 extern const QString OrigemMateriaPrima;
+
+// Fingerprints of the window queries the print confirmation reopens at every box (see
+// db/held_lookups.h), over the same parameters as their queries. Rows of vorda_ven.layout_exp
+// are fingerprinted by the columns read, not by xmin: every label printed writes the layout's
+// use into its row.
+// The order list (entry_sql::Q_OrdemProducao): the candidate orders of key 9 of the session's
+// value list with their lines and items (products, materials, sales orders, slaughter
+// destinations), and what the list evaluates against the server's clock for each of them (the
+// programming date against today, the line's current shift).
+extern const QString Q_OrdemProducaoFingerprint;
+// The product details (entry_sql::Q_DetalhesProduto): the product rows of the code with their
+// lines and materials, the order item with its order, lot, sales order and destination, and the
+// language of the item's or the material's layout.
+extern const QString Q_DetalhesProdutoFingerprint;
+// The tare (entry_sql::Q_Tara): the product rows of the code with their packaging, the item.
+extern const QString Q_TaraFingerprint;
+// The company's production parameters (sql::Q_Parametros; its hora_transacao is the box's clock).
+extern const QString Q_ParametrosFingerprint;
+// The company's box-number format and its SIF (sql::Q_ParametroNumeroEtiqueta).
+extern const QString Q_ParametroNumeroEtiquetaFingerprint;
+// The company's lot of a number (Q_ParametroLote, entry_sql::ParametroLoteDoNumero).
+extern const QString Q_ParametroLoteFingerprint;
+// DATA_PROGRAMACAO of an order, the key bound as text as BuscaValor binds it: :id_tabela_pcp.
+extern const QString DataProgramacaoOrdem;
+extern const QString DataProgramacaoOrdemFingerprint;
+// The lot in force (entry_sql::Q_BuscaLote and Q_BuscaLoteOP): the company's lots, the user's
+// lot rights and the order item with its product.
+extern const QString BuscaLoteFingerprint;
+// The order item's situation (SituacaoItem): the item and its product.
+extern const QString SituacaoItemFingerprint;
+// The product rows of a code (:codigo_produto), for the look-ups of a product by its code.
+extern const QString ProdutoDoCodigoFingerprint;
+// The product's standard-weight variations, the code bound as text as BuscaValor binds it:
+// VARIACAO_PESO_PADRAO_MINIMO, VARIACAO_PESO_PADRAO_MAXIMO. :codigo_produto.
+extern const QString VariacaoPesoPadrao;
+// The next box number, drawn in the box's check statement (db::HeldLookups::check) when the
+// print date is inside the company's window: :codigo_empresa, :data_impressa.
+extern const QString SorteioNumeroCaixaCondicao;
+extern const QString SorteioNumeroCaixa;
 } // namespace issue_sql
+
+// Whether the box being confirmed will be issued as one label request of its own, as far as
+// the station can tell before its check statement from what it holds (the rows of the box
+// before, which that statement confirms): the box's number is then drawn in that statement.
+// Anything that may end the confirmation before the request, or issue several labels through
+// the quantity window, leaves the number to the request itself.
+struct PrevisaoEmissao {
+    bool linhasRetidas = false;              // the order list and product details are held
+    bool exigeEtiquetaInterna = false;       // the product requires internal labels
+    bool etiquetasInternasLidas = false;
+    bool lotesAbatePorCaixa = false;         // slaughter lots per box with the lot panel shown
+    bool itensInformados = false;            // the old and new order items are known
+    qint64 ordemEmVigor = 0;                 // vIdTabelaPcP
+    bool ordemEscolhidaNaLista = false;      // the order list has a chosen row
+    double pesoLiquido = 0;                  // the net weight shown
+    bool prePesagemSemPreEtiqueta = false;
+    bool pesoPadraoVariavel = false;
+    bool pecasRecusadas = false;             // the piece count would be refused
+    bool multiplasEtiquetas = false;
+    bool palletDaOrdem = false;              // the order item is produced on pallets
+};
+bool sorteiaNumeroNaConferencia(const PrevisaoEmissao &p);
 
 // --- the request builder ----------------------------------------------------------------------
 

@@ -19,6 +19,7 @@
 #include "rules/lot_rules.h"
 #include "rules/order_choice.h"
 #include "rules/station_queries.h"
+#include "rules/weight_range.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -133,7 +134,7 @@ bool TF_ImpressaoEtiquetas::reabreProdutoConfirmacao()
     const QString textoOrdem = cmbPrioridadeOP->currentText();
     mensagemOrdemInvalida.clear();
     if (!Q_OrdemProducao.sqlText().trimmed().isEmpty()) {
-        AbreOrdemProducao();
+        AbreOrdemProducao(true);
         QVector<OrdemEscolhida> linhas;
         for (int row = 0; row < Q_OrdemProducao.recordCount(); ++row)
             linhas.append({Q_OrdemProducao.result().value(row, QStringLiteral("ID_TABELA_PCP")).toLongLong(),
@@ -158,9 +159,51 @@ bool TF_ImpressaoEtiquetas::reabreProdutoConfirmacao()
         Q_DetalhesProduto.setParam(QStringLiteral("codigo_produto"),
                                    txt::tryStrToInt(codigo_produto_new, produto) ? QVariant(produto) : QVariant());
         Q_DetalhesProduto.setParam(QStringLiteral("origem"), Origem);
-        Q_DetalhesProduto.open();
+        abreRetida(Q_DetalhesProduto, entry_sql::Q_DetalhesProduto, issue_sql::Q_DetalhesProdutoFingerprint);
     }
     return true;
+}
+
+void TF_ImpressaoEtiquetas::abreParametroLote()
+{
+    if (Q_ParametroLote.sqlText() == issue_sql::Q_ParametroLote)
+        abreRetida(Q_ParametroLote, issue_sql::Q_ParametroLote, issue_sql::Q_ParametroLoteFingerprint);
+    else
+        abreRetida(Q_ParametroLote, entry_sql::ParametroLoteDoNumero, issue_sql::Q_ParametroLoteFingerprint);
+}
+
+bool TF_ImpressaoEtiquetas::caixaSeraEmitida()
+{
+    // What the box's steps decide from the rows held (the box before's, confirmed by the check
+    // statement that draws the number only when none of them changed) and from the window.
+    PrevisaoEmissao p;
+    // Only rows the check confirms decide: the order list and the product details as the
+    // box before reopened them (a first box after product entry draws its number itself).
+    p.linhasRetidas = Q_OrdemProducao.sqlText() == entry_sql::Q_OrdemProducao
+                      && Q_DetalhesProduto.sqlText() == entry_sql::Q_DetalhesProduto
+                      && lookupsCaixa.holds(Q_OrdemProducao.sqlText(), Q_OrdemProducao.params())
+                      && lookupsCaixa.holds(Q_DetalhesProduto.sqlText(), Q_DetalhesProduto.params());
+    p.exigeEtiquetaInterna = inteiro(campo(Q_DetalhesProduto, QStringLiteral("EXIGE_ETIQUETA_INTERNA"))) == 1;
+    p.etiquetasInternasLidas = !p.exigeEtiquetaInterna || etiquetasInternasLidas();
+    p.lotesAbatePorCaixa = inteiro(campo(Q_DetalhesProduto, QStringLiteral("LOTE_ABATE_ETIQUETA"))) == 1 && pnlLoteAbate->isVisible();
+    p.itensInformados = !id_item_tabela_pcp_new.isEmpty() && !id_item_tabela_pcp_old.isEmpty();
+    p.ordemEmVigor = vIdTabelaPcP;
+    p.ordemEscolhidaNaLista = !Q_OrdemProducao.sqlText().trimmed().isEmpty() && ordemAtual() != 0;
+    p.pesoLiquido = numeroMostrado(lblPesoLiq);
+    p.prePesagemSemPreEtiqueta = vUtilizaPrePesagem && numero(vPreEtiquetasID) == 0;
+    p.pesoPadraoVariavel = cbPesoPadraoVariavel->isChecked();
+    if (produtoCarregado()) {
+        const PieceCheck pecas = checkPieceCount(AdrockSpinEdit1->value(), inteiro(campo(Q_DetalhesProduto, QStringLiteral("QTD_MINIMA_PECAS"))),
+                                                 inteiro(campo(Q_DetalhesProduto, QStringLiteral("QTD_MAXIMA_PECAS"))),
+                                                 valida_qtde_peca.toInt() == 1,
+                                                 inteiro(campo(Q_DetalhesProduto, QStringLiteral("LOTE_ABATE_ETIQUETA"))) == 1);
+        p.pecasRecusadas = pecas.outcome == PieceCheck::Refused;
+    } else {
+        p.pecasRecusadas = true;
+    }
+    p.multiplasEtiquetas = replicar == 1 || CheckBox1->isChecked();
+    p.palletDaOrdem = palletAtivo || inteiro(campo(Q_OrdemProducao, QStringLiteral("IMPRIME_ETIQUETA_PALLET"))) == 1;
+    return sorteiaNumeroNaConferencia(p);
 }
 
 bool TF_ImpressaoEtiquetas::confirmaImpressao()
@@ -172,11 +215,13 @@ bool TF_ImpressaoEtiquetas::confirmaImpressao()
         {
             w->agoraCaixa = QDateTime();
             w->loteDaCaixa.clear();
+            w->numeroSorteadoCaixa = QVariant();
             w->lookupsCaixa.endBox();
         }
     } fimDaCaixa{this};
     agoraCaixa = QDateTime();
     loteDaCaixa.clear();
+    numeroSorteadoCaixa = QVariant();
     // 2.
     if (pnlParar->isVisible())
         SinalizaAtividade();
@@ -190,6 +235,27 @@ bool TF_ImpressaoEtiquetas::confirmaImpressao()
     }
     // A server that came back: the session's state is rebuilt before the box (session_recovery.cpp).
     retomaSessaoServidor();
+    // The box's clock, checking in one statement what the station holds from the boxes before
+    // (the order list, the product details, the tare, the parameters, the lot, the layouts);
+    // what changed is read again below as before. The box number is drawn there too when the
+    // box will be issued.
+    // Automatic weighing's closing of a completed item runs first in that statement (it
+    // forgets what is held when it closed one).
+    std::optional<db::HeldLookups::Action> verificacao;
+    if (verificacaoPendente) {
+        verificacaoPendente = false;
+        verificacao = verificacaoQuantidadeProduzida();
+    }
+    db::HeldLookups::Draw sorteio;
+    const bool sorteia = caixaSeraEmitida();
+    if (sorteia) {
+        sorteio.condition = issue_sql::SorteioNumeroCaixaCondicao;
+        sorteio.value = issue_sql::SorteioNumeroCaixa;
+        sorteio.params = {{QStringLiteral("codigo_empresa"), empresaLinha()},
+                          {QStringLiteral("data_impressa"), AdrockDateTimeEdit1->date()}};
+    }
+    agoraCaixa = lookupsCaixa.check(sorteia ? &sorteio : nullptr, &numeroSorteadoCaixa,
+                                    verificacao ? &*verificacao : nullptr, nullptr);
     // 3.1
     const bool ordemValida = reabreProdutoConfirmacao();
     // 3.2 Internal labels.
@@ -201,12 +267,11 @@ bool TF_ImpressaoEtiquetas::confirmaImpressao()
         return recusaConfirmacao(msg::ConfirmarLotes, 18);
     // 3.4 The previous order item concluded.
     if (id_item_tabela_pcp_new.isEmpty() || id_item_tabela_pcp_old.isEmpty()) {
-        db::Query q;
-        q.setSql(issue_sql::SituacaoItem);
-        q.setParam(QStringLiteral("id_item_tabela_pcp"),
-                   id_item_tabela_pcp_old.isEmpty() ? QVariant() : QVariant(id_item_tabela_pcp_old.toLongLong()));
-        q.open();
-        if (!q.isEmpty() && q.field(QStringLiteral("SITUACAO")).toString() == QLatin1String("C"))
+        const db::Result q = lookupsCaixa.lookup(
+            issue_sql::SituacaoItem, issue_sql::SituacaoItemFingerprint,
+            {{QStringLiteral("id_item_tabela_pcp"),
+              id_item_tabela_pcp_old.isEmpty() ? QVariant() : QVariant(id_item_tabela_pcp_old.toLongLong())}});
+        if (!q.isEmpty() && q.value(0, QStringLiteral("SITUACAO")).toString() == QLatin1String("C"))
             return recusaConfirmacao(msg::ItemConcluido, 18);
     }
     // 3.5
@@ -219,10 +284,8 @@ bool TF_ImpressaoEtiquetas::confirmaImpressao()
     validou = true;
     BitBtn3->setEnabled(false);
     VerificaPrateleira();
-    // 3.7 Print date window.
+    // 3.7 Print date window (the box's clock).
     {
-        // The box's clock checks what the station holds from the boxes before (one statement).
-        agoraCaixa = lookupsCaixa.check();
         const db::Result r = lookupsCaixa.lookup(issue_sql::DiasLimiteProducao, issue_sql::DiasLimiteProducaoFingerprint,
                                                  {{QStringLiteral("codigo_empresa"), empresaLinha()}});
         const int dias = r.isEmpty() ? 0 : inteiro(r.value(0, QStringLiteral("DIAS_LIMITE_PRODUCAO")));
@@ -251,12 +314,15 @@ bool TF_ImpressaoEtiquetas::confirmaImpressao()
     p_tara = numeroMostrado(lblTara);
     if (cbPesoPadraoVariavel->isChecked()) {
         const qint64 codigo = codigo_produto_new.trimmed().toLongLong();
-        const double nominal = productNetWeight(kDataBase, codigo);
+        // The product's nominal weight and variations, held between boxes like its other rows.
+        const db::Result liquido = lookupsCaixa.lookup(entry_sql::PesoLiquidoProduto, issue_sql::ProdutoDoCodigoFingerprint,
+                                                       {{QStringLiteral("codigo_produto"), codigo}});
+        const double nominal = liquido.isEmpty() ? 0 : liquido.value(0, 0).toDouble();
         const QString produto = codigo_produto_new.trimmed();
-        const double minimo = numero(BuscaValor(QStringLiteral("VORDA_VEN.PRODUTO"), QStringLiteral("VARIACAO_PESO_PADRAO_MINIMO"),
-                                                QStringLiteral("CODIGO_PRODUTO"), produto));
-        const double maximo = numero(BuscaValor(QStringLiteral("VORDA_VEN.PRODUTO"), QStringLiteral("VARIACAO_PESO_PADRAO_MAXIMO"),
-                                                QStringLiteral("CODIGO_PRODUTO"), produto));
+        const db::Result variacao = lookupsCaixa.lookup(issue_sql::VariacaoPesoPadrao, issue_sql::ProdutoDoCodigoFingerprint,
+                                                        {{QStringLiteral("codigo_produto"), produto}});
+        const double minimo = variacao.isEmpty() ? 0 : numero(variacao.value(0, 0));
+        const double maximo = variacao.isEmpty() ? 0 : numero(variacao.value(0, 1));
         const FaixaPesoPadrao faixa = faixaPesoPadraoVariavel(Peso_Gravar, nominal, minimo, maximo);
         if (!faixa.dentro) {
             MostraMensagemPadrao(mensagemPesoPadraoVariavel(faixa), 20, false);
@@ -331,7 +397,7 @@ bool TF_ImpressaoEtiquetas::emiteConfirmacao()
         Q_ParametroLote.setParam(QStringLiteral("codigo_empresa"),
                                  linha(QStringLiteral("CODIGO_EMPRESA")).isValid() ? empresaLinha() : EmpresaAtual());
         Q_ParametroLote.setParam(QStringLiteral("numero_lote"), txt::strToFloatDef(Label22->text().trimmed(), 0));
-        Q_ParametroLote.open();
+        abreParametroLote();
         loteRetorno = inteiro(campo(Q_ParametroLote, QStringLiteral("RETORNO_MATERIA_PRIMA"))) == 1;
     }
     ImprimeEtiqueta(etiquetasPorPeca(retornoPorPeca, loteRetorno, p_quantidade) ? int(p_quantidade) : 1);
@@ -489,9 +555,12 @@ QString TF_ImpressaoEtiquetas::ImprimeEtiqueta(int quantidade)
     const int empresa = linha(QStringLiteral("CODIGO_EMPRESA")).isValid() ? empresaLinha() : EmpresaAtual();
     Q_ParametroNumeroEtiqueta.close();
     Q_ParametroNumeroEtiqueta.setParam(QStringLiteral("codigo_empresa"), empresa);
-    Q_ParametroNumeroEtiqueta.open();
+    abreRetida(Q_ParametroNumeroEtiqueta, sql::Q_ParametroNumeroEtiqueta, issue_sql::Q_ParametroNumeroEtiquetaFingerprint);
     const QVariant imprimeEmpresa = campo(Q_ParametroNumeroEtiqueta, QStringLiteral("IMPRIME_EMPRESA"));
-    e.numeroCaixa = numeroCaixa(ProximoSequencial(QStringLiteral("VORDA_PCP.SQ_NUMERO_CAIXA")),
+    // The number the box's check drew for it, else the next one now.
+    const QVariant sorteado = numeroSorteadoCaixa;
+    numeroSorteadoCaixa = QVariant();
+    e.numeroCaixa = numeroCaixa(sorteado.isNull() ? ProximoSequencial(QStringLiteral("VORDA_PCP.SQ_NUMERO_CAIXA")) : sorteado.toLongLong(),
                                 campo(Q_ParametroNumeroEtiqueta, QStringLiteral("FORMATO_NUMERO_CAIXA")).toString(),
                                 imprimeEmpresa, vEmpresaEtiqueta);
     // 5.
@@ -527,7 +596,7 @@ QString TF_ImpressaoEtiquetas::ImprimeEtiqueta(int quantidade)
     Q_ParametroLote.close();
     Q_ParametroLote.setParam(QStringLiteral("codigo_empresa"), empresa);
     Q_ParametroLote.setParam(QStringLiteral("numero_lote"), e.numeroLote);
-    Q_ParametroLote.open();
+    abreParametroLote();
     if (agoraCaixa.isValid())
         loteDaCaixa = {empresa, e.numeroLote};
     validaPesoMinimoMaximo = inteiro(campo(Q_ParametroLote, QStringLiteral("VALIDA_PESO"))) == 1;

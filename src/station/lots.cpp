@@ -12,6 +12,7 @@
 #include "forms/guard.h"
 #include "station/entry_prompts.h"
 #include "rules/entry_queries.h"
+#include "rules/label_issue.h"
 #include "rules/station_queries.h"
 
 #include <QApplication>
@@ -55,9 +56,16 @@ void TF_ImpressaoEtiquetas::BuscaLote()
     pinta(Label16, Qt::blue);
     pinta(B_Lote, QColor(0, 0, 128));
     const qint64 ordem = ordemAtual();
-    const QVariant programacao = ordem != 0 ? BuscaValor(QStringLiteral("VORDA_PCP.TABELA_PCP"), QStringLiteral("DATA_PROGRAMACAO"),
-                                                         QStringLiteral("ID_TABELA_PCP"), QString::number(ordem))
-                                            : QVariant();
+    QVariant programacao;
+    if (ordem != 0 && lookupsCaixa.inBox()) {
+        // The box's confirmation: the order's date as BuscaValor reads it, held between boxes.
+        const db::Result r = lookupsCaixa.lookup(issue_sql::DataProgramacaoOrdem, issue_sql::DataProgramacaoOrdemFingerprint,
+                                                 {{QStringLiteral("id_tabela_pcp"), QString::number(ordem)}});
+        programacao = r.isEmpty() ? QVariant() : r.value(0, 0);
+    } else if (ordem != 0) {
+        programacao = BuscaValor(QStringLiteral("VORDA_PCP.TABELA_PCP"), QStringLiteral("DATA_PROGRAMACAO"),
+                                 QStringLiteral("ID_TABELA_PCP"), QString::number(ordem));
+    }
     // 3.-4.
     db::Query q;
     if (usesItemLot(!programacao.isNull(), produtoCarregado(), Edit2->text())) {
@@ -71,7 +79,10 @@ void TF_ImpressaoEtiquetas::BuscaLote()
     q.setParam(QStringLiteral("codigo_empresa"), empresaLinha());
     q.setParam(QStringLiteral("origem"), Origem);
     q.setParam(QStringLiteral("username"), UsuarioAtual());
-    q.open();
+    if (q.sqlText() == entry_sql::Q_BuscaLoteOP)
+        abreRetida(q, entry_sql::Q_BuscaLoteOP, issue_sql::BuscaLoteFingerprint);
+    else
+        abreRetida(q, entry_sql::Q_BuscaLote, issue_sql::BuscaLoteFingerprint);
     operacao_lote = q.isEmpty() ? QString() : q.field(QStringLiteral("Operação")).toString().toUpper();
     // 5.
     if (!q.isEmpty()) {
@@ -98,7 +109,7 @@ void TF_ImpressaoEtiquetas::ValidaLote()
             Q_ParametroLote.close();
             Q_ParametroLote.setParam(QStringLiteral("codigo_empresa"), lote.at(0));
             Q_ParametroLote.setParam(QStringLiteral("numero_lote"), numero.numero);
-            Q_ParametroLote.open();
+            abreParametroLote();
         }
         if (!Q_ParametroLote.isEmpty()) {
             parametro_lote = Q_ParametroLote.field(QStringLiteral("id_parametro_lote"));

@@ -10,6 +10,7 @@
 #include "forms/num_edit.h"
 #include "station/entry_prompts.h"
 #include "rules/entry_queries.h"
+#include "rules/label_issue.h"
 #include "rules/order_choice.h"
 
 #include <QCheckBox>
@@ -321,7 +322,7 @@ void TF_ImpressaoEtiquetas::B_ProducaoClick()
 
 // --- the order list ----------------------------------------------------------------------------
 
-void TF_ImpressaoEtiquetas::AbreOrdemProducao()
+void TF_ImpressaoEtiquetas::AbreOrdemProducao(bool retida)
 {
     if (Q_OrdemProducao.sqlText().isEmpty())
         Q_OrdemProducao.setSql(entry_sql::Q_OrdemProducao);
@@ -332,7 +333,10 @@ void TF_ImpressaoEtiquetas::AbreOrdemProducao()
     // Only the station's process's items; the order in force (the production day's) first.
     Q_OrdemProducao.setParam(QStringLiteral("id_processo"), processoDaEstacao());
     Q_OrdemProducao.setParam(QStringLiteral("id_tabela_pcp_padrao"), qMax<qint64>(vIdTabelaPcP, 0));
-    Q_OrdemProducao.open();
+    if (retida)
+        abreRetida(Q_OrdemProducao, entry_sql::Q_OrdemProducao, issue_sql::Q_OrdemProducaoFingerprint);
+    else
+        Q_OrdemProducao.open();
     const QSignalBlocker block(cmbPrioridadeOP);
     cmbPrioridadeOP->clear();
     for (int row = 0; row < Q_OrdemProducao.recordCount(); ++row)

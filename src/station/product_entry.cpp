@@ -15,6 +15,7 @@
 #include "station/entry_prompts.h"
 #include "station/key_filter.h"
 #include "rules/entry_queries.h"
+#include "rules/label_issue.h"
 #include "rules/order_choice.h"
 #include "rules/product_checks.h"
 #include "rules/weight_range.h"
@@ -748,7 +749,7 @@ void TF_ImpressaoEtiquetas::Atualiza_Tara()
         Q_Tara.close();
         Q_Tara.setParam(QStringLiteral("id_item_tabela_pcp"), Q_DetalhesProduto.field(QStringLiteral("id_item_tabela_pcp")).toLongLong());
         Q_Tara.setParam(QStringLiteral("codigo_produto"), Q_DetalhesProduto.field(QStringLiteral("codigo_produto")).toLongLong());
-        Q_Tara.open();
+        abreRetida(Q_Tara, entry_sql::Q_Tara, issue_sql::Q_TaraFingerprint);
         in.hasTareRow = !Q_Tara.isEmpty();
         in.tara = tareRowOf(Q_Tara);
         in.tipoClassificacao = Q_DetalhesProduto.field(QStringLiteral("tipo_classificacao")).toString();

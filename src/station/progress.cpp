@@ -370,11 +370,11 @@ void TF_ImpressaoEtiquetas::B_SaldoProducaoClick()
 
 // --- closing an item ---------------------------------------------------------------------------
 
-void TF_ImpressaoEtiquetas::VerificaQuantidadeProduzida()
+std::optional<db::HeldLookups::Action> TF_ImpressaoEtiquetas::verificacaoQuantidadeProduzida()
 {
     const QString codigo = Edit2->text().trimmed();
     if (codigo.isEmpty())
-        return;
+        return std::nullopt;
     auto detalhe = [this](const QString &c) {
         return Q_DetalhesProduto.isActive() && !Q_DetalhesProduto.isEmpty() && Q_DetalhesProduto.hasField(c)
                    ? Q_DetalhesProduto.field(c)
@@ -386,13 +386,25 @@ void TF_ImpressaoEtiquetas::VerificaQuantidadeProduzida()
     if (!txt::tryStrToInt(codigo, produto))
         produto = 0;
     const QVariant item = detalhe(QStringLiteral("ID_ITEM_TABELA_PCP"));
+    db::HeldLookups::Action a;
+    a.value = progress_sql::VerificaQuantidadeProduzida;
+    a.params = {{QStringLiteral("id_item_tabela_pcp"), item.isNull() ? QVariant() : QVariant(item.toLongLong())},
+                {QStringLiteral("codigo_produto"), produto},
+                {QStringLiteral("tipo_unidade_medida"), detalhe(QStringLiteral("TIPO_UNIDADE_MEDIDA")).toString()},
+                {QStringLiteral("id_tabela_pcp"), ordemResumo()}};
+    return a;
+}
+
+void TF_ImpressaoEtiquetas::VerificaQuantidadeProduzida()
+{
+    const std::optional<db::HeldLookups::Action> a = verificacaoQuantidadeProduzida();
+    if (!a)
+        return;
     db::Query q;
-    q.setSql(progress_sql::VerificaQuantidadeProduzida);
+    q.setSql(a->value);
     q.setPrepared(true);
-    q.setParam(QStringLiteral("id_item_tabela_pcp"), item.isNull() ? QVariant() : QVariant(item.toLongLong()));
-    q.setParam(QStringLiteral("codigo_produto"), produto);
-    q.setParam(QStringLiteral("tipo_unidade_medida"), detalhe(QStringLiteral("TIPO_UNIDADE_MEDIDA")).toString());
-    q.setParam(QStringLiteral("id_tabela_pcp"), ordemResumo());
+    for (const auto &p : a->params)
+        q.setParam(p.first, p.second);
     q.open();
 }
 

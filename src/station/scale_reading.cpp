@@ -549,13 +549,25 @@ void TF_ImpressaoEtiquetas::AtivaPesagemAutomatica()
     // 1.
     if (CheckBox2->isChecked())
         b_Liga->setChecked(false);
-    // 2.
-    if ((m_login ? m_login->origem() : QString()) != QLatin1String("T") && generica == 0)
+    // 2. When the confirmation follows, its first statement closes the item (one round trip
+    // for both); a confirmation that sends no statement leaves it to be run here afterwards.
+    const bool verifica = (m_login ? m_login->origem() : QString()) != QLatin1String("T") && generica == 0;
+    if (verifica && !CheckBox2->isChecked())
         VerificaQuantidadeProduzida();
     // 3.
     if (CheckBox2->isChecked()) {
         emit pesagemAutomaticaConfirmando();
-        BitBtn3Click();
+        verificacaoPendente = verifica;
+        try {
+            BitBtn3Click();
+        } catch (...) {
+            verificacaoPendente = false;
+            throw;
+        }
+        if (verificacaoPendente) {
+            verificacaoPendente = false;
+            VerificaQuantidadeProduzida();
+        }
         if (parametrizado)
             b_Liga->setChecked(true);
     }

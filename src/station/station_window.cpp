@@ -19,6 +19,7 @@
 #include "forms/num_edit.h"
 #include "forms/prompts.h"
 #include "scale/frame_parser.h"
+#include "rules/label_issue.h"
 #include "rules/station_queries.h"
 
 #include <QCheckBox>
@@ -131,6 +132,15 @@ int TF_ImpressaoEtiquetas::empresaLinha() const
 QDateTime TF_ImpressaoEtiquetas::agoraServidor()
 {
     return agoraCaixa.isValid() ? agoraCaixa : DataHoraServidor();
+}
+
+void TF_ImpressaoEtiquetas::abreRetida(db::Query &q, const QString &sqlConhecido, const QString &fingerprint)
+{
+    // A query whose text was replaced (tests' stand-ins) has no fingerprint: read as before.
+    if (q.sqlText() == sqlConhecido)
+        lookupsCaixa.open(q, fingerprint);
+    else
+        q.open();
 }
 
 QVariant TF_ImpressaoEtiquetas::direitoFuncionario(const QString &column) const
@@ -548,8 +558,11 @@ void TF_ImpressaoEtiquetas::AtualizaDataProducao()
     Q_Parametros.close();
     Q_Parametros.setParam(QStringLiteral("codigo_empresa"), m_login && m_login->linha(QStringLiteral("CODIGO_EMPRESA")).isValid()
                                                                 ? empresaLinha() : EmpresaAtual());
-    Q_Parametros.open();
+    abreRetida(Q_Parametros, sql::Q_Parametros, issue_sql::Q_ParametrosFingerprint);
     parametros = leParametrosProducao(Q_Parametros);
+    // Within a box the time of day is the box's clock (the row may be the one held).
+    if (lookupsCaixa.inBox() && agoraCaixa.isValid())
+        parametros.horaTransacao = agoraCaixa.toString(QStringLiteral("HH:mm"));
     // 3. The loaded product's own dates.
     DatasProduto produto;
     if (produtoCarregado()) {

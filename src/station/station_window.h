@@ -171,10 +171,18 @@ public:
     // outside a confirmation.
     QDateTime agoraCaixa;
     QVariantList loteDaCaixa;
+    // The box number drawn by the box's check statement (null when it was not drawn there): the
+    // request of the box takes it, once.
+    QVariant numeroSorteadoCaixa;
     // The box's look-ups held between boxes, checked with the box's clock (agoraCaixa).
     db::HeldLookups lookupsCaixa{QStringLiteral("Data_Base")};
     // The server's clock: the box's while one is confirmed, else read now.
     QDateTime agoraServidor();
+    // Opens a window query: within a box, from what the box's check confirmed (or read with
+    // its fingerprint and held) when its text is `sqlConhecido`; otherwise as q.open().
+    void abreRetida(db::Query &q, const QString &sqlConhecido, const QString &fingerprint);
+    // Q_ParametroLote opened on its parameters (held within a box).
+    void abreParametroLote();
 
     // Fields of this concern.
     ParametrosProducao parametros;
@@ -276,6 +284,11 @@ public:
     void AtivaPesagemAutomatica();
     // Production progress: closes the order item whose quantity is reached.
     void VerificaQuantidadeProduzida();
+    // The same as one expression, run by the print confirmation that automatic weighing starts
+    // in its first statement (null when the product code is empty).
+    std::optional<db::HeldLookups::Action> verificacaoQuantidadeProduzida();
+    // Automatic weighing left VerificaQuantidadeProduzida to the confirmation it starts.
+    bool verificacaoPendente = false;
     // Lamp LedConfirma and BitBtn3 together: the weight is confirmable or not.
     void mostraConfirmavel(bool confirmavel);
     // The scale lamp's companion (Timer1): a scale connection that was lost shows no
@@ -293,7 +306,8 @@ public:
 
     // --- order.cpp -------------------------------------------------------------------------
     void B_ProducaoClick();
-    void AbreOrdemProducao();
+    // `retida`: the print confirmation's reopen, served from the box's held look-ups.
+    void AbreOrdemProducao(bool retida = false);
     void DBLookupComboBox2Change(int row);
     void cmbProcessoDetalheChange(int row);
     void DBLookupComboBox2Enter();
@@ -608,6 +622,7 @@ private:
     void finalizaConfirmacao();               // the common ending
     bool recusaConfirmacao(const QString &mensagem, int tamanhoFonte);
     bool reabreProdutoConfirmacao();          // false: the chosen order or item is gone
+    bool caixaSeraEmitida();                  // the box number can be drawn with the box's check
     QString mensagemOrdemInvalida;            // why, for the refusal
     void ligaBalanca(bool ligado);            // b_Liga on or off, with its handler
     QVariant processoAtual() const;           // the login's current process

@@ -3,6 +3,7 @@
 
 #include "db/connection.h"
 #include "db/held_lookups.h"
+#include "db/query.h"
 #include "support/test_database.h"
 
 #include <QTest>
@@ -95,6 +96,111 @@ private slots:
         m_db->exec("UPDATE vorda_pcp.processo SET descricao_processo = 'REFILE' WHERE id_processo = 1");
         QCOMPARE(read(h, 1), QStringLiteral("REFILE"));
         h.endBox();
+    }
+
+    // The value drawn with the check (a sequence's next value): only when the caller's
+    // condition holds and no held look-up changed; otherwise nothing is drawn at all.
+    void drawnOnlyWhenUnchangedAndAllowed_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("unchanged, allowed") << QString() << "CAST(:limite AS integer) > 0" << true;
+        QTest::newRow("unchanged, not allowed") << QString() << "CAST(:limite AS integer) > 5" << false;
+        QTest::newRow("a held row changed") << "UPDATE vorda_pcp.processo SET descricao_processo = 'REFILE' WHERE id_processo = 1"
+                                            << "CAST(:limite AS integer) > 0" << false;
+        QTest::newRow("a held row deleted") << "DELETE FROM vorda_pcp.processo WHERE id_processo = 1"
+                                            << "CAST(:limite AS integer) > 0" << false;
+    }
+    void drawnOnlyWhenUnchangedAndAllowed()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, condition);
+        QFETCH(bool, drawn);
+        m_db->exec("CREATE SEQUENCE held_test_seq");
+        db::HeldLookups h(QStringLiteral("held_test"));
+        h.check();
+        read(h, 1);
+        h.endBox();
+        if (!change.isEmpty())
+            m_db->exec(change);
+        const db::HeldLookups::Draw draw{condition, QStringLiteral("nextval('held_test_seq')"), {{QStringLiteral("limite"), 1}}};
+        QVariant value;
+        QVERIFY(h.check(draw, &value).isValid());
+        QCOMPARE(!value.isNull(), drawn);
+        if (drawn)
+            QCOMPARE(value.toLongLong(), qint64(1));
+        const qint64 used = m_c->exec(QStringLiteral("SELECT last_value FROM held_test_seq")).value(0, 0).toLongLong();
+        const bool called = m_c->exec(QStringLiteral("SELECT is_called FROM held_test_seq")).value(0, 0).toBool();
+        QCOMPARE(called, drawn);
+        QCOMPARE(used, qint64(1));
+        // What changed is read again in the same box, as without the draw.
+        QCOMPARE(read(h, 1), change.isEmpty() ? QStringLiteral("CORTE") : change.startsWith("DELETE") ? QStringLiteral("<none>")
+                                                                                                     : QStringLiteral("REFILE"));
+        h.endBox();
+    }
+
+    // A window's query opened through the held look-ups: its rows and columns as a plain
+    // open gives them, served from memory in the next box, read again after a change.
+    void queryOpenedFromWhatIsHeld()
+    {
+        db::HeldLookups h(QStringLiteral("held_test"));
+        m_db->exec("INSERT INTO vorda_pcp.processo (id_processo, descricao_processo) VALUES (2, 'REFILE'), (3, 'AUTOMATICO')");
+        db::Query q(QStringLiteral("held_test"));
+        q.setSql(QStringLiteral("SELECT id_processo, descricao_processo FROM vorda_pcp.processo\nWHERE id_processo >= :de ORDER BY id_processo DESC"));
+        q.setParam(QStringLiteral("de"), 2);
+        const QString fingerprint = QStringLiteral(
+            "SELECT count(*) || ':' || string_agg(CAST(xmin AS text), ',' ORDER BY id_processo) FROM vorda_pcp.processo WHERE id_processo >= :de");
+        auto rows = [&q] {
+            QStringList out;
+            for (q.first(); !q.eof(); q.next())
+                out << q.field(QStringLiteral("ID_PROCESSO")).toString() + QLatin1Char('=') + q.field(QStringLiteral("DESCRICAO_PROCESSO")).toString();
+            return out.join(',');
+        };
+        h.open(q, fingerprint);   // outside a box: a plain open
+        QCOMPARE(rows(), QStringLiteral("3=AUTOMATICO,2=REFILE"));
+        QCOMPARE(h.heldCount(), 0);
+        for (int box = 0; box < 3; ++box) {
+            h.check();
+            const quint64 before = m_c->roundTrips();
+            h.open(q, fingerprint);
+            QCOMPARE(m_c->roundTrips() - before, quint64(box == 0 ? 2 : 0));   // read (prepared) in the first box only
+            QVERIFY(q.isActive());
+            QCOMPARE(q.recordCount(), 2);
+            QCOMPARE(q.result().columns().size(), 2);
+            QCOMPARE(rows(), QStringLiteral("3=AUTOMATICO,2=REFILE"));
+            h.endBox();
+        }
+        m_db->exec("DELETE FROM vorda_pcp.processo WHERE id_processo = 2");
+        h.check();
+        h.open(q, fingerprint);
+        QCOMPARE(rows(), QStringLiteral("3=AUTOMATICO"));
+        h.endBox();
+    }
+
+    // The check statement's text depends on the kinds of look-ups held, not on their keys:
+    // moving from one order or product to the next does not prepare it again on the server.
+    void checkStatementIsTheSameForOtherKeys()
+    {
+        for (int id = 2; id <= 9; ++id)
+            m_db->exec(QStringLiteral("INSERT INTO vorda_pcp.processo (id_processo, descricao_processo) VALUES (%1, 'P%1')").arg(id));
+        const QString other = QStringLiteral("SELECT id_processo FROM vorda_pcp.processo WHERE id_processo = :id");
+        const QString otherFingerprint = QStringLiteral(
+            "SELECT count(*) || ':' || string_agg(CAST(xmin AS text), ',') FROM vorda_pcp.processo WHERE id_processo = :id");
+        db::HeldLookups h(QStringLiteral("held_test"));
+        QList<quint64> checks;
+        for (int id = 1; id <= 9; ++id) {
+            const quint64 before = m_c->roundTrips();
+            h.check();
+            checks << m_c->roundTrips() - before;
+            QCOMPARE(read(h, id), id == 1 ? QStringLiteral("CORTE") : QStringLiteral("P%1").arg(id));
+            h.lookup(other, otherFingerprint, {{QStringLiteral("id"), id}});
+            h.endBox();
+        }
+        // The first two checks prepare their statements (none held, then two); the others hold two
+        // look-ups of the same kinds as the second.
+        for (int i = 2; i < checks.size(); ++i)
+            QCOMPARE(checks.at(i), quint64(1));
     }
 
     void outsideABoxEveryLookupReads()
