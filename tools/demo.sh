@@ -21,6 +21,8 @@ pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
+  # A session ended in its frozen-server step leaves the server stopped where it was.
+  "$cluster" thaw "$pg" >/dev/null 2>&1 || true
   "$cluster" stop "$pg" || true
 }
 trap cleanup EXIT INT TERM
@@ -177,6 +179,8 @@ SQL
 ) || demo_codes=
 export STATION_DEMO_PRE_ETIQUETA="${demo_codes%%|*}"
 export STATION_DEMO_ETIQUETAS_INTERNAS="${demo_codes#*|}"
+# The frozen-server step stops and resumes the demo's server (pg_cluster.sh freeze / thaw).
+export STATION_DEMO_PG_SCRIPT="$cluster" STATION_DEMO_PG_STATE="$pg"
 last_stop=$(eval "$("$cluster" env "$pg")"; psql -X -tA -d station_demo -c "SELECT COALESCE(max(id_controle_parada_producao), 0) FROM vorda_pcp.controle_parada_producao") || last_stop=0
 rc=0
 "$build/tools/host/station-host" "${args[@]}" || rc=$?

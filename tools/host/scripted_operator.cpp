@@ -356,7 +356,9 @@ void ScriptedOperator::weighingTour(QPointer<QWidget> st, KeyFn key, ProductFn p
                                                           palletTour(st, key, [=, this] {
                                                               backToSausages(st, key, [=, this] {
                                                                   reversalTour(st, key, [=, this] {
-                                                                      preLabelTour(st, key, product, [=, this] { finalTour(st); });
+                                                                      preLabelTour(st, key, product, [=, this] {
+                                                                          frozenServerTour(st, key, [=, this] { finalTour(st); });
+                                                                      });
                                                                   });
                                                               });
                                                           });

@@ -51,6 +51,9 @@ private:
     QString printerPort() const;
     bool newLabelPrinted();
 
+    // frozen_server_tour.cpp: a box confirmed while the server does not answer, refused; the
+    // next one issued once it answers again, with no new login.
+    void frozenServerTour(QPointer<QWidget> station, KeyFn key, std::function<void()> then);
     // reversal_tour.cpp: the reversal of the last box (Alt+F11), a reversal by F11, a second
     // copy (F10) and the last label (F8); reversalWindow plays the windows they open.
     void reversalTour(QPointer<QWidget> station, KeyFn key, std::function<void()> then);
