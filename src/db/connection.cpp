@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <libpq-fe.h>
+#include <future>
 #include <optional>
 #include <poll.h>
 #include <sys/socket.h>
@@ -1088,21 +1089,26 @@ bool waitReadable(int socket, const QDeadlineTimer &deadline)
 
 // Asks the server to cancel the running statement. PQcancel opens a connection of its own
 // and can block as long as the server does not answer, so it runs on a thread of its own
-// that owns everything it touches.
-void requestCancel(PGconn *conn)
+// that owns everything it touches. The future is ready once the server took the request.
+std::future<void> requestCancel(PGconn *conn)
 {
     PGcancel *cancel = PQgetCancel(conn);
     if (!cancel)
-        return;
+        return {};
+    auto taken = std::make_shared<std::promise<void>>();
+    std::future<void> f = taken->get_future();
     try {
-        std::thread([cancel] {
+        std::thread([cancel, taken] {
             char error[256];
             PQcancel(cancel, error, sizeof error);
             PQfreeCancel(cancel);
+            taken->set_value();
         }).detach();
     } catch (...) {
         PQfreeCancel(cancel);
+        return {};
     }
+    return f;
 }
 
 bool failed(PGresult *r)
@@ -1126,13 +1132,14 @@ void *Connection::exchange(const std::function<int()> &send)
     QDeadlineTimer deadline = bound > 0 ? QDeadlineTimer(bound) : QDeadlineTimer(QDeadlineTimer::Forever);
     bool cancelled = false;
     bool silent = false;
+    std::future<void> cancel;
     PGresult *kept = nullptr;
     for (;;) {
         while (PQisBusy(m_conn)) {
             if (!waitReadable(PQsocket(m_conn), deadline)) {
                 if (!cancelled) {
                     cancelled = true;
-                    requestCancel(m_conn);
+                    cancel = requestCancel(m_conn);
                     deadline = QDeadlineTimer(kCancelWaitMs);
                     continue;
                 }
@@ -1157,6 +1164,16 @@ void *Connection::exchange(const std::function<int()> &send)
         }
         if (PQstatus(m_conn) != CONNECTION_OK)
             break;
+    }
+    // A statement that ended while its cancel was on the way: the next one is sent only once
+    // the server took the cancel, else a request it takes later could cancel that next
+    // statement. A connection of its own then gives the session up after this answer (the
+    // next use logs in anew); the host's handle goes on.
+    if (cancelled && !silent && cancel.valid() && m_owned && PQstatus(m_conn) == CONNECTION_OK
+        && cancel.wait_for(std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 500)))
+               != std::future_status::ready) {
+        ::shutdown(PQsocket(m_conn), SHUT_RDWR);
+        PQconsumeInput(m_conn);
     }
     const QString seconds = txt::segundos(bound / 1000.0);
     if (silent) {

@@ -14,6 +14,7 @@
 #include "support/private_cluster.h"
 #include "support/scripted_prompts.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -96,6 +97,12 @@ struct Tally {
     int runs = 0, boxes = 0, labels = 0, undone = 0, labelsWithoutRow = 0, rowsWithoutLabel = 0, undoneWithoutAudit = 0;
 };
 
+// What the freezes of the server did, for the figures at the end.
+struct FreezeTally {
+    int runs = 0, jobsCut = 0, jobsCutWithoutMessage = 0;
+    qint64 longestJobMs = 0;
+};
+
 } // namespace
 
 class DeliveryTest : public QObject {
@@ -106,6 +113,7 @@ class DeliveryTest : public QObject {
     std::unique_ptr<PipePrinter> m_printer;
     QTemporaryDir m_dir;
     Tally m_tally;
+    FreezeTally m_freezes;
 
     QSet<QString> column(const QString &sql)
     {
@@ -209,6 +217,10 @@ private slots:
         qputenv("STATION_LABELS_JOURNAL_DIR", m_dir.filePath("journal").toLocal8Bit());
         qputenv("STATION_LABELS_UNDO_LOCK_TIMEOUT_MS", "300");
         qputenv("STATION_PRINTER_WRITE_TIMEOUT_MS", "300");
+        // Short waits for the server's answer, so that a frozen server is given up in a few
+        // seconds (the job waits at least its shelf lock wait and 2 s more).
+        qputenv("STATION_DATABASE_WINDOW_WAIT_MS", "1000");
+        qputenv("STATION_LABELS_SHELF_LOCK_TIMEOUT_MS", "500");
         station::Settings::reload();
         setConfirmacaoMs(1);
         m_cluster = std::make_unique<testsupport::PrivateCluster>(QStringLiteral("delivery"), true);
@@ -233,6 +245,8 @@ private slots:
               "committed rows without a label: %d, boxes undone without an audit row: %d",
               m_tally.runs, m_tally.boxes, m_tally.labels, m_tally.undone, m_tally.labelsWithoutRow,
               m_tally.rowsWithoutLabel, m_tally.undoneWithoutAudit);
+        qInfo("server freezes: %d runs, %d jobs cut short (%d of them without a message); longest job %lld ms",
+              m_freezes.runs, m_freezes.jobsCut, m_freezes.jobsCutWithoutMessage, m_freezes.longestJobMs);
         setConfirmacaoMs(-1);
         m_cluster.reset();
     }
@@ -316,6 +330,61 @@ private slots:
             m_cluster->restart();
             runJob(request(std::make_shared<FaultWindow>(), 1));
             checkInvariant();
+        }
+    }
+
+    // The server stops answering (its processes stopped where they are, sockets open) at a
+    // random moment of a 10-box job, for a random time shorter or longer than the job's wait
+    // for an answer, then runs again. The job ends in bounded time; a job that did not print
+    // all its labels told the operator; the next job settles what the given-up session left
+    // (the old backend may still be alive when it starts) and works.
+    void serverFreezesAtRandom()
+    {
+        auto *random = QRandomGenerator::global();
+        for (int run = 0; run < 10; ++run) {
+            if (run > 0) {
+                cleanup();
+                init();
+            }
+            // A 10-box job takes about 100 ms here, and freezing takes some 40 ms of its own.
+            const int delay = random->bounded(0, 70);
+            // Most freezes outlast the job's wait for an answer (2.5 s + the cancel's 2 s).
+            const int frozenMs = random->bounded(1500, 7000);
+            std::atomic<bool> thawed{false};
+            std::thread freezer([this, delay, frozenMs, &thawed] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+                m_cluster->freeze();
+                std::this_thread::sleep_for(std::chrono::milliseconds(frozenMs));
+                m_cluster->thaw();
+                thawed = true;
+            });
+            auto w = std::make_shared<FaultWindow>();
+            QElapsedTimer job;
+            job.start();
+            runJob(request(w, 10));
+            const qint64 jobMs = job.elapsed();
+            freezer.join();
+            m_freezes.longestJobMs = std::max(m_freezes.longestJobMs, jobMs);
+            ++m_freezes.runs;
+            // Bounded: the labels' own time, and per lost statement the answer wait, the
+            // cancel's wait and a new login (a generous margin; never the 30 s statement timeout
+            // per statement as before).
+            QVERIFY2(jobMs < delay + frozenMs + 30000, qPrintable(QString::number(jobMs)));
+            if (w->printed < 10) {
+                ++m_freezes.jobsCut;
+                if (m_prompts->ofStyle(station::PromptStyle::StandardMessage).isEmpty())
+                    ++m_freezes.jobsCutWithoutMessage;
+            }
+            qInfo("freeze %d: after %d ms for %d ms; the job printed %d of 10 labels in %lld ms", run + 1, delay,
+                  frozenMs, w->printed, jobMs);
+            QVERIFY(thawed);
+            // The next job works and settles what the given-up session left.
+            m_prompts->clear();
+            auto next = std::make_shared<FaultWindow>();
+            runJob(request(next, 1));
+            QCOMPARE(next->printed, 1);
+            checkInvariant();
+            QCOMPARE(m_freezes.jobsCutWithoutMessage, 0);
         }
     }
 
