@@ -894,13 +894,17 @@ void Connection::raiseTransactionLost(const QString &cause, const QString &state
     throw DbError(message, state, QString(), m_lostServerText);
 }
 
+namespace {
+bool waitReadable(int socket, const QDeadlineTimer &deadline);
+}
+
 void Connection::settleAbandonedStatement()
 {
     // The answer of the statement left out on the host's handle: read it when it has come
-    // (without waiting), so the handle is the host's and the station's again.
+    // (waiting only a short step for it), so the handle is the host's and the station's again.
     if (PQstatus(m_conn) == CONNECTION_OK && PQbackendPID(m_conn) == m_backendPid) {
+        const QDeadlineTimer step(kSilentServerStepMs);
         for (;;) {
-            pollfd p{PQsocket(m_conn), POLLIN, 0};
             if (!PQisBusy(m_conn)) {
                 PGresult *r = PQgetResult(m_conn);
                 if (!r)
@@ -908,7 +912,7 @@ void Connection::settleAbandonedStatement()
                 PQclear(r);
                 continue;
             }
-            if (::poll(&p, 1, 0) <= 0 || !PQconsumeInput(m_conn))
+            if (!waitReadable(PQsocket(m_conn), step) || !PQconsumeInput(m_conn))
                 break;
         }
         if (PQstatus(m_conn) == CONNECTION_OK && PQisBusy(m_conn))

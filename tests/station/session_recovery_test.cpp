@@ -8,12 +8,14 @@
 #include "labels/label_job.h"
 #include "login/login_window.h"
 #include "station/plant_fixture.h"
+#include "station/station_session.h"
 #include "station/station_window.h"
 #include "support/modal_helper.h"
 #include "support/private_cluster.h"
 #include "support/scripted_prompts.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QElapsedTimer>
 #include <QComboBox>
 #include <QFile>
@@ -23,6 +25,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <libpq-fe.h>
 
 using namespace station;
 
@@ -100,20 +103,11 @@ class SessionRecoveryTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(w->processoEtiquetaTerminado(), 60000);
     }
 
-    // Logs in on the deboning line with the product entered, issues a first box, then runs
-    // `then` on the open station and closes it.
+    // Opens the station on the deboning line, enters the product, issues a first box, then
+    // runs `then` on the open station.
     void onStationAfterAFirstBox(const std::function<void(TF_ImpressaoEtiquetas *)> &then)
     {
-        TF_ImpressaoEtiquetasLogin login;
-        login.show();
-        QApplication::setActiveWindow(&login);
-        QVERIFY(QTest::qWaitForWindowActive(&login));
-        login.DBLookupComboBox2->setCurrentIndex(login.DBLookupComboBox2->findText(QStringLiteral("DESOSSA")));
-        QTest::keyClicks(login.Edit2, kPassword);
-        testsupport::ModalHelper modal(180000);
-        modal.next<TF_ImpressaoEtiquetas>([&](TF_ImpressaoEtiquetas *w) {
-            QApplication::setActiveWindow(w);
-            QVERIFY(QTest::qWaitForWindowActive(w));
+        testsupport::openStation(kPassword, testsupport::StationLogin().waiting(180000), [&](TF_ImpressaoEtiquetas *w) {
             QWidget *focus = QApplication::focusWidget();
             QTest::keyClick(focus && focus->window() == w ? focus : w, Qt::Key_F1);
             w->Edit2->setFocus();
@@ -127,11 +121,7 @@ class SessionRecoveryTest : public QObject {
             pressF5(w);
             QCOMPARE(column(QStringLiteral("SELECT count(*) FROM vorda_pcp.lote_entrada")), QStringList{"1"});
             then(w);
-            if (w->isVisible())
-                w->reject();
         });
-        QTest::keyClick(login.Edit2, Qt::Key_Return);
-        QVERIFY2(modal.allDone(), qPrintable(modal.report()));
     }
     // Everything the operator was told since the last clear.
     QString told() const
@@ -216,8 +206,29 @@ private slots:
     // (plus a margin; before, the whole statement timeout), the operator is told, a box tried
     // while it is still frozen is refused at once, and after the server runs again the next box
     // needs only a new weighing.
+    void nextBoxAfterAFreezeNeedsNoLogin_data()
+    {
+        QTest::addColumn<bool>("hostsHandle");
+        QTest::newRow("the station's own connection") << false;
+        QTest::newRow("the host's handle") << true;
+    }
     void nextBoxAfterAFreezeNeedsNoLogin()
     {
+        QFETCH(bool, hostsHandle);
+        // The host's handle: never closed by the station, used again once the server answers.
+        PGconn *host = nullptr;
+        if (hostsHandle) {
+            host = PQconnectdb(m_plant->db.conninfoAs(kRole, kPassword).toUtf8().constData());
+            QCOMPARE(PQstatus(host), CONNECTION_OK);
+            m_plant->connection->adopt(host);
+            m_plant->connection->exec(QStringLiteral("select pkg_vorda.set_empresa(1)"));
+        }
+        const auto closeHost = qScopeGuard([&] {
+            if (host) {
+                m_plant->connection->releaseHandle();
+                PQfinish(host);
+            }
+        });
         qint64 longest = 0;
         onStationAfterAFirstBox([&](TF_ImpressaoEtiquetas *w) {
             db::Connection &base = db::Connection::named(QStringLiteral("Data_Base"));
@@ -251,6 +262,8 @@ private slots:
             weigh(w, QStringLiteral("13.000"));
             pressF5(w);
             QVERIFY2(standardMessages().isEmpty(), qPrintable(standardMessages().join('\n')));
+            if (host)
+                QCOMPARE(PQstatus(host), CONNECTION_OK);
         });
         qInfo("the window's longest wait on the frozen server: %lld ms", longest);
         // No box of the frozen time; the two after it on the same order and product.
