@@ -333,6 +333,40 @@ private slots:
         }
     }
 
+    // A box left pending by a session that is still alive when the job's new session settles
+    // (a given-up session whose server has not noticed yet) is left to it, and settled by a
+    // later job once that session ended, not only at the next new session.
+    void boxOfALiveSessionIsSettledOnceItEnds()
+    {
+        runJob(request(std::make_shared<FaultWindow>(), 1));
+        const QString box = *column("SELECT numero_caixa FROM vorda_pcp.lote_entrada").begin();
+        // The box now belongs to another live session of the terminal.
+        db::Connection other(QStringLiteral("other_session"));
+        other.openWith(m_db->db().conninfo());
+        const QString key = other.exec("SELECT vorda.sessao_atual()").value(0, 0).toString();
+        m_db->exec(QStringLiteral("UPDATE vorda_pcp.lote_entrada_entrega SET sessao = %1").arg(labeltest::lit(key)));
+        // A job on a new session of its own: the box is left to the live session.
+        TGeraEtiquetaTesteira::liberaConexao();
+        runJob(request(std::make_shared<FaultWindow>(), 1));
+        QCOMPARE(m_db->scalar("SELECT count(*) FROM vorda_pcp.lote_entrada_entrega WHERE numero_caixa = "
+                              + labeltest::lit(box))
+                     .toInt(),
+                 1);
+        // That session ends; the next job on the same session of the job settles the box (its
+        // label is out: confirmed).
+        other.close();
+        QTRY_COMPARE_WITH_TIMEOUT(m_db->scalar("SELECT count(*) FROM pg_stat_activity WHERE vorda.chave_sessao(pid, backend_start) = "
+                                               + labeltest::lit(key))
+                                      .toInt(),
+                                  0, 30000);
+        runJob(request(std::make_shared<FaultWindow>(), 1));
+        QCOMPARE(m_db->scalar("SELECT count(*) FROM vorda_pcp.lote_entrada_entrega WHERE numero_caixa = "
+                              + labeltest::lit(box))
+                     .toInt(),
+                 0);
+        checkInvariant();
+    }
+
     // The server stops answering (its processes stopped where they are, sockets open) at a
     // random moment of a 10-box job, for a random time shorter or longer than the job's wait
     // for an answer, then runs again. The job ends in bounded time; a job that did not print
