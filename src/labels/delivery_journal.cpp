@@ -32,8 +32,12 @@ quint64 g_geracaoConciliada = 0;
 // The server session each job connection name was last on (vorda.sessao_atual()).
 QHash<QString, QString> g_sessaoAnterior;
 
-// How long a new session waits for the job's previous one to end when it ends it.
-constexpr int kEsperaSessaoAnteriorMs = 3000;
+// How long a new session waits for the job's previous one to end when it ends it: at most
+// 3 s, and well within the connection's wait for an answer (a stopped backend never ends).
+int esperaSessaoAnteriorMs(const db::Connection &c)
+{
+    return c.answerWait() > 0 ? std::clamp(c.answerWait() / 2, 1, 3000) : 3000;
+}
 
 // Durable commits and the delivery record, for every session of the job's connection. Runs
 // before the role is set (the login's own rights): a previous session of the job that is
@@ -56,7 +60,7 @@ void preparaSessao(db::Connection &c)
             "       (SELECT bool_and(pg_terminate_backend(a.pid, :espera)) FROM pg_stat_activity a "
             "         WHERE vorda.chave_sessao(a.pid, a.backend_start) = :anterior::text "
             "           AND a.pid <> pg_backend_pid() AND pg_has_role(a.usesysid, 'USAGE')) AS encerrada"),
-        {{QStringLiteral("espera"), kEsperaSessaoAnteriorMs}, {QStringLiteral("anterior"), anterior}});
+        {{QStringLiteral("espera"), esperaSessaoAnteriorMs(c)}, {QStringLiteral("anterior"), anterior}});
     if (r.value(0, 3).isValid() && !r.value(0, 3).isNull())
         qWarning().noquote() << "label job: its previous server session" << anterior << "was still alive; ended:"
                              << r.value(0, 3).toBool();

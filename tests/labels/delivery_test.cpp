@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
@@ -112,7 +113,8 @@ class DeliveryTest : public QObject {
     std::unique_ptr<testsupport::ScriptedPrompts> m_prompts;
     std::unique_ptr<PipePrinter> m_printer;
     QTemporaryDir m_dir;
-    Tally m_tally;
+    Tally m_tally;          // the server stopped at once
+    Tally m_frozenTally;    // the server or the job's backend frozen
     FreezeTally m_freezes;
 
     QSet<QString> column(const QString &sql)
@@ -178,7 +180,8 @@ class DeliveryTest : public QObject {
     void runJob(const TEtiqueta &e) { TGeraEtiquetaTesteira::CriarEtq(e).Aguardar(); }
 
     // The invariant over everything the test's database holds, added to the tally.
-    void checkInvariant()
+    void checkInvariant() { checkInvariant(m_tally); }
+    void checkInvariant(Tally &tally)
     {
         const QSet<QString> labels = m_printer->labels();
         const QSet<QString> rows = column("SELECT numero_caixa FROM vorda_pcp.lote_entrada");
@@ -188,13 +191,13 @@ class DeliveryTest : public QObject {
         const int labelsWithoutRow = int((labels - rows).size());
         const int rowsWithoutLabel = int((rows - labels).size());
         const int undoneWithoutAudit = int((drawn - rows - audited).size());
-        m_tally.boxes += int(drawn.size());
-        m_tally.labels += int(labels.size());
-        m_tally.undone += int((drawn - rows).size());
-        m_tally.labelsWithoutRow += labelsWithoutRow;
-        m_tally.rowsWithoutLabel += rowsWithoutLabel;
-        m_tally.undoneWithoutAudit += undoneWithoutAudit;
-        ++m_tally.runs;
+        tally.boxes += int(drawn.size());
+        tally.labels += int(labels.size());
+        tally.undone += int((drawn - rows).size());
+        tally.labelsWithoutRow += labelsWithoutRow;
+        tally.rowsWithoutLabel += rowsWithoutLabel;
+        tally.undoneWithoutAudit += undoneWithoutAudit;
+        ++tally.runs;
         QCOMPARE(labelsWithoutRow, 0);
         QCOMPARE(rowsWithoutLabel, 0);
         QCOMPARE(undoneWithoutAudit, 0);
@@ -245,8 +248,12 @@ private slots:
               "committed rows without a label: %d, boxes undone without an audit row: %d",
               m_tally.runs, m_tally.boxes, m_tally.labels, m_tally.undone, m_tally.labelsWithoutRow,
               m_tally.rowsWithoutLabel, m_tally.undoneWithoutAudit);
-        qInfo("server freezes: %d runs, %d jobs cut short (%d of them without a message); longest job %lld ms",
-              m_freezes.runs, m_freezes.jobsCut, m_freezes.jobsCutWithoutMessage, m_freezes.longestJobMs);
+        qInfo("freezes: %d runs, %d boxes drawn, %d labels, %d boxes undone; labels without a committed row: %d, "
+              "committed rows without a label: %d, boxes undone without an audit row: %d",
+              m_frozenTally.runs, m_frozenTally.boxes, m_frozenTally.labels, m_frozenTally.undone,
+              m_frozenTally.labelsWithoutRow, m_frozenTally.rowsWithoutLabel, m_frozenTally.undoneWithoutAudit);
+        qInfo("freezes: %d jobs, %d cut short (%d of them without a message); longest job %lld ms", m_freezes.runs,
+              m_freezes.jobsCut, m_freezes.jobsCutWithoutMessage, m_freezes.longestJobMs);
         setConfirmacaoMs(-1);
         m_cluster.reset();
     }
@@ -417,8 +424,56 @@ private slots:
             auto next = std::make_shared<FaultWindow>();
             runJob(request(next, 1));
             QCOMPARE(next->printed, 1);
-            checkInvariant();
+            checkInvariant(m_frozenTally);
             QCOMPARE(m_freezes.jobsCutWithoutMessage, 0);
+        }
+    }
+
+    // Only the job's backend stops answering (the server itself goes on) at a random moment of
+    // a job: the job gives the session up in bounded time and tells the operator; its new
+    // session cannot end the stopped one (a stopped process takes no signal) and leaves its
+    // boxes to it; once it runs again and ends, the next job settles them.
+    void jobBackendFreezesAlone()
+    {
+        auto *random = QRandomGenerator::global();
+        for (int run = 0; run < 5; ++run) {
+            cleanup();
+            init();
+            runJob(request(std::make_shared<FaultWindow>(), 1));
+            db::Connection *job = db::Connection::find(QStringLiteral("label_job"));
+            QVERIFY(job);
+            const int pid = job->exec("SELECT pg_backend_pid()").value(0, 0).toInt();
+            const int delay = random->bounded(0, 60);
+            std::thread freezer([pid, delay] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+                ::kill(pid, SIGSTOP);
+            });
+            m_prompts->clear();
+            auto w = std::make_shared<FaultWindow>();
+            QElapsedTimer elapsed;
+            elapsed.start();
+            runJob(request(w, 10));
+            freezer.join();
+            const qint64 jobMs = elapsed.elapsed();
+            ::kill(pid, SIGCONT);
+            ++m_freezes.runs;
+            m_freezes.longestJobMs = std::max(m_freezes.longestJobMs, jobMs);
+            qInfo("backend frozen after %d ms: the job printed %d of 10 labels in %lld ms", delay, w->printed, jobMs);
+            QVERIFY2(jobMs < 60000, qPrintable(QString::number(jobMs)));
+            if (w->printed < 10) {
+                ++m_freezes.jobsCut;
+                if (m_prompts->ofStyle(station::PromptStyle::StandardMessage).isEmpty())
+                    ++m_freezes.jobsCutWithoutMessage;
+            }
+            QCOMPARE(m_freezes.jobsCutWithoutMessage, 0);
+            // The old backend runs again and ends (the job shut its socket).
+            QTRY_COMPARE_WITH_TIMEOUT(m_db->scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1").arg(pid))
+                                          .toInt(),
+                                      0, 30000);
+            auto next = std::make_shared<FaultWindow>();
+            runJob(request(next, 1));
+            QCOMPARE(next->printed, 1);
+            checkInvariant(m_frozenTally);
         }
     }
 
