@@ -871,8 +871,8 @@ void Connection::checkSession()
     if (!m_reconnecting && !m_abandoned && PQstatus(m_conn) == CONNECTION_OK && PQbackendPID(m_conn) == m_backendPid
         && m_sessionRestored)
         return;
-    // A look, not a statement: a server that does not answer holds the caller only a step.
-    checkUsable(kSilentServerStepMs);
+    // A server known to be silent holds the caller only a short step (see reconnect).
+    checkUsable();
 }
 
 // --- running statements ---------------------------------------------------------------------
@@ -958,9 +958,10 @@ bool Connection::reconnect(int waitMs)
             return m_reconnectPoll == int(PGRES_POLLING_OK);
         }
         const bool reading = m_reconnectPoll == int(PGRES_POLLING_READING);
-        // While the server is known to be silent, a wait for its answer is only a short step.
+        // While the server is known to be silent, a wait for it is only a short step; once it
+        // answers, the rest of the wait is its own.
         const qint64 left = here.remainingTime();
-        const qint64 step = m_serverSilent && reading ? std::min<qint64>(left, kSilentServerStepMs) : left;
+        const qint64 step = m_serverSilent ? std::min<qint64>(left, kSilentServerStepMs) : left;
         pollfd p{PQsocket(m_conn), short(reading ? POLLIN : POLLOUT), 0};
         const int rc = p.fd < 0 ? 1 : ::poll(&p, 1, int(std::max<qint64>(step, 0)));
         if (rc == 0 || (rc < 0 && errno != EINTR)) {
@@ -978,7 +979,7 @@ bool Connection::reconnect(int waitMs)
     }
 }
 
-void Connection::checkUsable(int reconnectWaitMs)
+void Connection::checkUsable()
 {
     if (!m_conn)
         ensureOpen();
@@ -1001,15 +1002,8 @@ void Connection::checkUsable(int reconnectWaitMs)
         m_prepared.clear();
         forgetSessionValues();
         m_sessionRestored = false;
-        // A statement waits for the login as long as for its answer.
-        int wait = reconnectWaitMs;
-        if (wait < 0) {
-            wait = m_statementTimeoutMs;
-            if (m_answerWaitMs > 0 && (wait <= 0 || m_answerWaitMs < wait))
-                wait = m_answerWaitMs;
-            if (wait <= 0)
-                wait = -1;
-        }
+        // A login waits as long as an answer (a short statement timeout is about the statement).
+        const int wait = m_answerWaitMs > 0 ? m_answerWaitMs : (m_statementTimeoutMs > 0 ? m_statementTimeoutMs : -1);
         if (!reconnect(wait))
             throw DbError(lost + QLatin1Char('.'), QStringLiteral("08006"), QString(),
                           serverTextLine(m_reconnecting ? QStringLiteral("the server has not answered the login yet")

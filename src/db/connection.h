@@ -209,7 +209,7 @@ private:
     [[noreturn]] void raise(const QString &fallback, void *pgresult);
     [[noreturn]] void raiseTransactionLost(const QString &cause, const QString &state = QStringLiteral("40000"));
     void markTransactionLost(const QString &cause);
-    void checkUsable(int reconnectWaitMs = -1);
+    void checkUsable();
     [[noreturn]] void loseSilentSession(const QString &seconds);
     void settleAbandonedStatement();
     bool reconnect(int waitMs);
