@@ -466,8 +466,11 @@ private slots:
                     ++m_freezes.jobsCutWithoutMessage;
             }
             QCOMPARE(m_freezes.jobsCutWithoutMessage, 0);
-            // The old backend runs again and ends (the job shut its socket).
-            QTRY_COMPARE_WITH_TIMEOUT(m_db->scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1").arg(pid))
+            // The old backend runs again and ends (the job shut its socket), unless the job was
+            // done before it stopped and still uses it.
+            db::Connection *after = db::Connection::find(QStringLiteral("label_job"));
+            if (!after || after->exec("SELECT pg_backend_pid()").value(0, 0).toInt() != pid)
+                QTRY_COMPARE_WITH_TIMEOUT(m_db->scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1").arg(pid))
                                           .toInt(),
                                       0, 30000);
             auto next = std::make_shared<FaultWindow>();
