@@ -49,9 +49,10 @@ CREATE TRIGGER lote_entrada_registra_entrega AFTER INSERT ON vorda_pcp.lote_entr
 -- Settles the pending boxes of a terminal whose sessions no longer exist: a box in
 -- p_entregues (its label reached the printer) is confirmed; any other is undone (its shelf
 -- slot freed, the box deleted with p_motivo as the audit reason). Returns each box settled,
--- then the terminal's boxes still pending in live sessions (left to them).
+-- then the terminal's boxes still pending in live sessions (left to them); outra_sessao says
+-- whether a box is of a session other than the caller's (one still alive is settled later).
 CREATE FUNCTION vorda_pcp.reconcilia_entregas(p_nome_terminal text, p_entregues integer[], p_motivo text)
-RETURNS TABLE (id_lote_entrada integer, numero_caixa varchar, confirmada boolean)
+RETURNS TABLE (id_lote_entrada integer, numero_caixa varchar, confirmada boolean, outra_sessao boolean)
 LANGUAGE plpgsql SECURITY DEFINER
 SET search_path = pg_catalog, pg_temp
 AS $$
@@ -72,6 +73,7 @@ BEGIN
     id_lote_entrada := r.id_lote_entrada;
     numero_caixa := r.numero_caixa;
     confirmada := r.id_lote_entrada = ANY (coalesce(p_entregues, '{}'));
+    outra_sessao := true;
     IF confirmada THEN
       DELETE FROM vorda_pcp.lote_entrada_entrega x WHERE x.id_lote_entrada = r.id_lote_entrada;
     ELSE
@@ -87,7 +89,7 @@ BEGIN
   -- The terminal's boxes still pending in live sessions (confirmada null): their journal
   -- entries are still needed.
   RETURN QUERY
-    SELECT e.id_lote_entrada, e.numero_caixa, NULL::boolean
+    SELECT e.id_lote_entrada, e.numero_caixa, NULL::boolean, e.sessao <> vorda.sessao_atual()
       FROM vorda_pcp.lote_entrada_entrega e
      WHERE e.nome_terminal IS NOT DISTINCT FROM p_nome_terminal;
 END $$;

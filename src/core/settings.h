@@ -18,6 +18,10 @@
 //                         a role by membership, so it is read but not needed
 //   database/statement_timeout  seconds a statement may run before it is cancelled
 //                         (default 30; 0: no limit)
+//   database/window_wait_ms  how long a statement waits for the server's answer before the
+//                         connection asks it to cancel (default 5000; 0: only the statement
+//                         timeout); a server that answers neither loses the session. The label
+//                         job waits at least its shelf lock wait and 2 s more.
 //   database/connect_timeout    seconds a direct login may wait for the server (default 10)
 //   sounds/error, sounds/ok   WAV files (default Erro.wav / Ok.wav in the data folder)
 //   sounds/player         command that plays a WAV file (default aplay or paplay when present)

@@ -18,8 +18,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <libpq-fe.h>
+#include <future>
 #include <optional>
 #include <poll.h>
 #include <sys/socket.h>
@@ -71,7 +73,9 @@ const QByteArray &loadTag()
     return tag;
 }
 
-constexpr int kCancelGraceMs = 5000;
+// A login to a server that let a wait run out takes only this step per use of the connection
+// (it goes on at the next use), so a silent server never holds the caller for long.
+constexpr int kSilentServerStepMs = 250;
 
 ColumnKind kindOf(Oid type)
 {
@@ -524,6 +528,9 @@ Connection::Connection(const QString &name) : m_name(name)
     const int seconds = station::Settings::value(QStringLiteral("database/statement_timeout")).toInt(&ok);
     if (ok && seconds >= 0)
         m_statementTimeoutMs = seconds * 1000;
+    const int answerWait = station::Settings::value(QStringLiteral("database/window_wait_ms")).toInt(&ok);
+    if (ok && answerWait >= 0)
+        m_answerWaitMs = answerWait;
     QMutexLocker lock(&registryMutex);
     registry().insert(name.toUpper(), this);
 }
@@ -589,6 +596,9 @@ void Connection::resetSessionState()
     m_company = QVariant();
     m_backendPid = m_conn ? PQbackendPID(m_conn) : 0;
     m_sessionStatements.clear();
+    m_abandoned = false;
+    m_serverSilent = false;
+    m_reconnecting = false;
     m_sessionGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -647,9 +657,12 @@ QString Connection::withBoundedWaits(const QString &conninfo)
     int connectTimeout = station::Settings::value(QStringLiteral("database/connect_timeout")).toInt(&ok);
     if (!ok || connectTimeout <= 0)
         connectTimeout = 10;
-    // Options given later in a conninfo win, so the caller's own choices stay.
+    // Options given later in a conninfo win, so the caller's own choices stay. The TCP user
+    // timeout ends a connection whose sent data the server's machine no longer acknowledges
+    // (a network path that drops packets), which keepalives alone do not notice while a
+    // statement is out.
     return QStringLiteral("connect_timeout=%1 keepalives=1 keepalives_idle=30 keepalives_interval=10 "
-                          "keepalives_count=3 ")
+                          "keepalives_count=3 tcp_user_timeout=15000 ")
                .arg(connectTimeout)
         + conninfo;
 }
@@ -851,11 +864,14 @@ void Connection::checkSession()
     UseCheck use(*this);
     if (!m_conn || m_transactionDepth > 0)
         return;
-    noticeLostServer();
+    if (!m_reconnecting && !m_abandoned)
+        noticeLostServer();
     if (PQstatus(m_conn) != CONNECTION_OK && !m_owned)
         return;   // the host's handle: the host reconnects it
-    if (PQstatus(m_conn) == CONNECTION_OK && PQbackendPID(m_conn) == m_backendPid && m_sessionRestored)
+    if (!m_reconnecting && !m_abandoned && PQstatus(m_conn) == CONNECTION_OK && PQbackendPID(m_conn) == m_backendPid
+        && m_sessionRestored)
         return;
+    // A server known to be silent holds the caller only a short step (see reconnect).
     checkUsable();
 }
 
@@ -878,31 +894,121 @@ void Connection::raiseTransactionLost(const QString &cause, const QString &state
     throw DbError(message, state, QString(), m_lostServerText);
 }
 
+namespace {
+bool waitReadable(int socket, const QDeadlineTimer &deadline);
+}
+
+void Connection::settleAbandonedStatement()
+{
+    // The answer of the statement left out on the host's handle: read it when it has come
+    // (waiting only a short step for it), so the handle is the host's and the station's again.
+    if (PQstatus(m_conn) == CONNECTION_OK && PQbackendPID(m_conn) == m_backendPid) {
+        const QDeadlineTimer step(kSilentServerStepMs);
+        for (;;) {
+            if (!PQisBusy(m_conn)) {
+                PGresult *r = PQgetResult(m_conn);
+                if (!r)
+                    break;
+                PQclear(r);
+                continue;
+            }
+            if (!waitReadable(PQsocket(m_conn), step) || !PQconsumeInput(m_conn))
+                break;
+        }
+        if (PQstatus(m_conn) == CONNECTION_OK && PQisBusy(m_conn))
+            throw DbError(serverErrorWording(QStringLiteral("08006")), QStringLiteral("08006"), QString(),
+                          serverTextLine(QStringLiteral("the server has not answered the last statement yet")));
+    }
+    // Answered (the same session goes on: what the station holds is read again), broken or
+    // reconnected by the host (the checks below).
+    m_abandoned = false;
+    m_serverSilent = false;
+    if (PQstatus(m_conn) == CONNECTION_OK && PQbackendPID(m_conn) == m_backendPid) {
+        m_sessionRestored = true;
+        m_sessionGeneration.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+bool Connection::reconnect(int waitMs)
+{
+    // A login in steps (PQresetStart/PQresetPoll) that waits at most `waitMs` here; one the
+    // server does not answer goes on at the next use, until the connect timeout gives it up.
+    if (!m_reconnecting) {
+        int connectTimeout = 0;
+        PQconninfoOption *opts = PQconninfo(m_conn);
+        for (PQconninfoOption *o = opts; o && o->keyword; ++o)
+            if (o->val && std::strcmp(o->keyword, "connect_timeout") == 0)
+                connectTimeout = std::atoi(o->val);
+        PQconninfoFree(opts);
+        if (connectTimeout <= 0)
+            connectTimeout = 10;
+        m_roundTrips.fetch_add(1, std::memory_order_relaxed);
+        if (!PQresetStart(m_conn))
+            return false;
+        m_reconnecting = true;
+        m_reconnectEndMs = QDeadlineTimer(std::max(connectTimeout, 2) * 1000).deadline();
+        m_reconnectPoll = int(PGRES_POLLING_WRITING);
+    }
+    QDeadlineTimer attempt;
+    attempt.setDeadline(m_reconnectEndMs);
+    const QDeadlineTimer here(waitMs < 0 ? attempt.remainingTime() : std::min<qint64>(waitMs, attempt.remainingTime()));
+    for (;;) {
+        if (m_reconnectPoll == int(PGRES_POLLING_OK) || m_reconnectPoll == int(PGRES_POLLING_FAILED)) {
+            m_reconnecting = false;
+            return m_reconnectPoll == int(PGRES_POLLING_OK);
+        }
+        const bool reading = m_reconnectPoll == int(PGRES_POLLING_READING);
+        // While the server is known to be silent, a wait for it is only a short step; once it
+        // answers, the rest of the wait is its own.
+        const qint64 left = here.remainingTime();
+        const qint64 step = m_serverSilent ? std::min<qint64>(left, kSilentServerStepMs) : left;
+        pollfd p{PQsocket(m_conn), short(reading ? POLLIN : POLLOUT), 0};
+        const int rc = p.fd < 0 ? 1 : ::poll(&p, 1, int(std::max<qint64>(step, 0)));
+        if (rc == 0 || (rc < 0 && errno != EINTR)) {
+            if (attempt.hasExpired()) {
+                m_reconnecting = false;   // given up: the next use starts anew
+                return false;
+            }
+            return false;   // goes on at the next use
+        }
+        if (rc < 0)
+            continue;
+        if (reading)
+            m_serverSilent = false;
+        m_reconnectPoll = int(PQresetPoll(m_conn));
+    }
+}
+
 void Connection::checkUsable()
 {
     if (!m_conn)
         ensureOpen();
     if (m_restoring)
         return;
+    const QString lost = QStringLiteral("A conexão com o banco de dados foi perdida");
+    if (m_abandoned)
+        settleAbandonedStatement();
     // A server that restarted since the last statement: log in again now rather than fail
     // the next statement.
-    noticeLostServer();
-    const QString lost = QStringLiteral("A conexão com o banco de dados foi perdida");
-    if (PQstatus(m_conn) != CONNECTION_OK) {
+    if (!m_reconnecting)
+        noticeLostServer();
+    if (m_reconnecting || PQstatus(m_conn) != CONNECTION_OK) {
         markTransactionLost(lost + QLatin1Char('.'));
         if (!m_owned)
             throw DbError(lost + QLatin1Char('.'), QStringLiteral("08006"), QString(),
                           serverTextLine(QString::fromUtf8(PQerrorMessage(m_conn))));
-        if (m_transactionLost)
+        if (m_transactionLost && !m_reconnecting)
             m_lostServerText = serverTextLine(QString::fromUtf8(PQerrorMessage(m_conn)));
         m_prepared.clear();
         forgetSessionValues();
         m_sessionRestored = false;
-        PQreset(m_conn);
-        m_roundTrips.fetch_add(1, std::memory_order_relaxed);
-        if (PQstatus(m_conn) != CONNECTION_OK)
+        // A login waits as long as an answer (a short statement timeout is about the statement).
+        const int wait = m_answerWaitMs > 0 ? m_answerWaitMs : (m_statementTimeoutMs > 0 ? m_statementTimeoutMs : -1);
+        if (!reconnect(wait))
             throw DbError(lost + QLatin1Char('.'), QStringLiteral("08006"), QString(),
-                          serverTextLine(QString::fromUtf8(PQerrorMessage(m_conn))));
+                          serverTextLine(m_reconnecting ? QStringLiteral("the server has not answered the login yet")
+                                                        : QString::fromUtf8(PQerrorMessage(m_conn))));
+        m_serverSilent = false;
         PQsetClientEncoding(m_conn, "UTF8");
         m_backendPid = PQbackendPID(m_conn);
     }
@@ -981,21 +1087,26 @@ bool waitReadable(int socket, const QDeadlineTimer &deadline)
 
 // Asks the server to cancel the running statement. PQcancel opens a connection of its own
 // and can block as long as the server does not answer, so it runs on a thread of its own
-// that owns everything it touches.
-void requestCancel(PGconn *conn)
+// that owns everything it touches. The future is ready once the server took the request.
+std::future<void> requestCancel(PGconn *conn)
 {
     PGcancel *cancel = PQgetCancel(conn);
     if (!cancel)
-        return;
+        return {};
+    auto taken = std::make_shared<std::promise<void>>();
+    std::future<void> f = taken->get_future();
     try {
-        std::thread([cancel] {
+        std::thread([cancel, taken] {
             char error[256];
             PQcancel(cancel, error, sizeof error);
             PQfreeCancel(cancel);
+            taken->set_value();
         }).detach();
     } catch (...) {
         PQfreeCancel(cancel);
+        return {};
     }
+    return f;
 }
 
 bool failed(PGresult *r)
@@ -1011,27 +1122,34 @@ void *Connection::exchange(const std::function<int()> &send)
     m_roundTrips.fetch_add(1, std::memory_order_relaxed);
     if (!send())
         raise(QStringLiteral("Falha ao enviar o comando"), nullptr);
-    const int timeout = m_statementTimeoutMs;
-    QDeadlineTimer deadline = timeout > 0 ? QDeadlineTimer(timeout) : QDeadlineTimer(QDeadlineTimer::Forever);
+    // The shorter of the statement timeout and the answer wait; the cancel then gets its own
+    // short wait.
+    int bound = m_statementTimeoutMs;
+    if (m_answerWaitMs > 0 && (bound <= 0 || m_answerWaitMs < bound))
+        bound = m_answerWaitMs;
+    QDeadlineTimer deadline = bound > 0 ? QDeadlineTimer(bound) : QDeadlineTimer(QDeadlineTimer::Forever);
     bool cancelled = false;
-    bool abandoned = false;
+    bool silent = false;
+    std::future<void> cancel;
     PGresult *kept = nullptr;
     for (;;) {
         while (PQisBusy(m_conn)) {
             if (!waitReadable(PQsocket(m_conn), deadline)) {
                 if (!cancelled) {
                     cancelled = true;
-                    requestCancel(m_conn);
-                    deadline = QDeadlineTimer(kCancelGraceMs);
+                    cancel = requestCancel(m_conn);
+                    deadline = QDeadlineTimer(kCancelWaitMs);
                     continue;
                 }
-                // Not even the cancel was answered: give the connection up.
-                abandoned = true;
-                ::shutdown(PQsocket(m_conn), SHUT_RDWR);
+                // Not even the cancel was answered.
+                silent = true;
+                break;
             }
             if (!PQconsumeInput(m_conn))
                 break;
         }
+        if (silent)
+            break;
         PGresult *r = PQgetResult(m_conn);
         if (!r)
             break;
@@ -1045,13 +1163,20 @@ void *Connection::exchange(const std::function<int()> &send)
         if (PQstatus(m_conn) != CONNECTION_OK)
             break;
     }
-    const QString seconds = txt::segundos(timeout / 1000.0);
-    if (abandoned) {
+    // A statement that ended while its cancel was on the way: the next one is sent only once
+    // the server took the cancel, else a request it takes later could cancel that next
+    // statement. A connection of its own then gives the session up after this answer (the
+    // next use logs in anew); the host's handle goes on.
+    if (cancelled && !silent && cancel.valid() && m_owned && PQstatus(m_conn) == CONNECTION_OK
+        && cancel.wait_for(std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 500)))
+               != std::future_status::ready) {
+        ::shutdown(PQsocket(m_conn), SHUT_RDWR);
+        PQconsumeInput(m_conn);
+    }
+    const QString seconds = txt::segundos(bound / 1000.0);
+    if (silent) {
         PQclear(kept);
-        markTransactionLost(QStringLiteral("A conexão com o banco de dados foi perdida."));
-        throw DbError(QStringLiteral("O servidor de banco de dados não respondeu em %1; a conexão foi "
-                                     "encerrada e será refeita no próximo uso.").arg(seconds),
-                      QStringLiteral("08006"));
+        loseSilentSession(seconds);
     }
     if (cancelled && kept && failed(kept)
         && QByteArray(PQresultErrorField(kept, PG_DIAG_SQLSTATE)) == "57014") {
@@ -1062,6 +1187,28 @@ void *Connection::exchange(const std::function<int()> &send)
     if (!kept)
         raise(QStringLiteral("Falha ao executar o comando"), nullptr);
     return kept;
+}
+
+void Connection::loseSilentSession(const QString &seconds)
+{
+    // The server answered neither the statement nor its cancel: the session is given up.
+    m_serverSilent = true;
+    markTransactionLost(QStringLiteral("A conexão com o banco de dados foi perdida."));
+    forgetSessionValues();
+    if (m_owned) {
+        // The server's backend sees the end of the stream as soon as it runs again, and ends
+        // (its open transaction undone); the next use logs in anew.
+        ::shutdown(PQsocket(m_conn), SHUT_RDWR);
+        PQconsumeInput(m_conn);
+    } else {
+        // The host's handle stays open with the statement out; the station leaves it alone
+        // until the answer has come or the host reconnected it.
+        m_abandoned = true;
+    }
+    m_sessionRestored = false;
+    throw DbError(serverErrorWording(QStringLiteral("08006")) + QStringLiteral(" O servidor de banco de dados não "
+                                                                              "respondeu em %1.").arg(seconds),
+                  QStringLiteral("08006"));
 }
 
 void *Connection::control(const QString &sql)
@@ -1300,6 +1447,7 @@ SessionIdentity Connection::identity()
     PQconninfoFree(opts);
     id.conninfo = parts.join(QLatin1Char(' '));
     id.statementTimeoutMs = m_statementTimeoutMs;
+    id.answerWaitMs = m_answerWaitMs;
     const QVariantList kept = sessionValue(QStringLiteral("identity"), [this] {
                                   const Result r = exec(QStringLiteral(
                                       "SELECT CASE WHEN current_user <> session_user THEN current_user::text END AS role, "
@@ -1314,12 +1462,21 @@ SessionIdentity Connection::identity()
     return id;
 }
 
-std::unique_ptr<Connection> Connection::openLike(const QString &name, const SessionIdentity &identity)
+std::unique_ptr<Connection> Connection::openLike(const QString &name, const SessionIdentity &identity,
+                                                const std::function<void(Connection &)> &afterConnect)
 {
     auto c = std::make_unique<Connection>(name);
     if (identity.statementTimeoutMs > 0)
         c->setStatementTimeout(identity.statementTimeoutMs);
-    c->openWith(identity.conninfo);
+    if (identity.answerWaitMs >= 0)
+        c->setAnswerWait(identity.answerWaitMs);
+    c->afterConnect = afterConnect;
+    // The login waits about as long as a statement's answer (libpq counts whole seconds, at
+    // least 2); later options of a conninfo win.
+    QString conninfo = identity.conninfo;
+    if (c->answerWait() > 0 && !conninfo.contains(QLatin1String("://")))
+        conninfo += QStringLiteral(" connect_timeout=%1").arg(std::max(2, (c->answerWait() + 999) / 1000));
+    c->openWith(conninfo);
     if (!identity.role.isEmpty())
         c->setRole(identity.role);
     if (identity.company.isValid() && !identity.company.isNull())

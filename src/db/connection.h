@@ -16,11 +16,20 @@
 // zone arrive as local QDateTime with the server's wall-clock value; with time zone, as the
 // same instant in the computer's local time.
 //
-// Bounded waits: every statement waits at most the statement timeout (settings key
-// database/statement_timeout in seconds, default 30); then it is cancelled on the server and
-// raises "57014". A server that does not even answer the cancel within a few seconds loses
-// the connection (its socket is shut down), which then reports "08006". A direct login waits
-// at most database/connect_timeout seconds (default 10) and uses TCP keepalives.
+// Bounded waits: a statement waits for the server's answer at most the answer wait (settings
+// key database/window_wait_ms, default 5000; 0: none) and at most the statement timeout
+// (database/statement_timeout in seconds, default 30; 0: no limit), whichever is shorter; then
+// it is cancelled on the server (the cancel request runs on a thread of its own, so a server
+// that does not answer it never holds the caller) and the connection waits at most
+// kCancelWaitMs more. A server that answers the cancel was only slow: "57014", the connection
+// stays usable. A server that does not answer (stopped, frozen, a network path that drops
+// packets) loses the session, "08006": a connection of its own shuts its socket (the server's
+// backend ends when it reads again) and logs in again on a later use, each attempt waiting
+// at most the answer wait (only a short step while the server is known to be silent, so the
+// caller is never held for long); an adopted handle is left as it is, with the statement
+// still out, and is not used until its answer has come or the host reconnected it. A direct
+// login waits at most database/connect_timeout seconds (default 10) and uses TCP keepalives
+// and a TCP user timeout.
 //
 // Lost connections: a connection the station opened itself logs in again on its next use and
 // restores the role and company it had (setRole/setCompany) after running afterConnect; if
@@ -70,7 +79,11 @@ struct SessionIdentity {
     QString role;        // empty when the session user is the current user
     QVariant company;    // pkg_vorda.get_empresa() of the source session
     int statementTimeoutMs = 0;   // 0: the new connection's own setting
+    int answerWaitMs = -1;        // < 0: the new connection's own setting
 };
+
+// How long a connection waits for a statement to end once it asked the server to cancel it.
+constexpr int kCancelWaitMs = 2000;
 
 class Connection {
 public:
@@ -148,6 +161,11 @@ public:
     // Longest wait for one statement, in milliseconds (0 = no limit).
     int statementTimeout() const { return m_statementTimeoutMs; }
     void setStatementTimeout(int ms) { m_statementTimeoutMs = ms; }
+    // Longest wait for the server's answer before the connection finds out whether it still
+    // answers at all (see the top of this file), in milliseconds (0 = only the statement
+    // timeout).
+    int answerWait() const { return m_answerWaitMs; }
+    void setAnswerWait(int ms) { m_answerWaitMs = ms; }
     // Message exchanges with the server so far (statements, prepares, transaction control,
     // logins); for tests and benchmarks.
     quint64 roundTrips() const { return m_roundTrips.load(std::memory_order_relaxed); }
@@ -163,8 +181,11 @@ public:
     // SET ROLE, SET SESSION AUTHORIZATION, RESET ...).
     QVariant sessionValue(const QString &key, const std::function<QVariant()> &read);
     void forgetSessionValues();
-    // Opens a new connection named `name` that acts as `identity` (its own handle).
-    static std::unique_ptr<Connection> openLike(const QString &name, const SessionIdentity &identity);
+    // Opens a new connection named `name` that acts as `identity` (its own handle); its login
+    // waits at most about the identity's answer wait. `afterConnect` runs after the login,
+    // before the role and company are set, and again after every later login.
+    static std::unique_ptr<Connection> openLike(const QString &name, const SessionIdentity &identity,
+                                                const std::function<void(Connection &)> &afterConnect = {});
 
     // Queries open on this connection (closed when the connection closes).
     void registerQuery(Query *q);
@@ -189,6 +210,9 @@ private:
     [[noreturn]] void raiseTransactionLost(const QString &cause, const QString &state = QStringLiteral("40000"));
     void markTransactionLost(const QString &cause);
     void checkUsable();
+    [[noreturn]] void loseSilentSession(const QString &seconds);
+    void settleAbandonedStatement();
+    bool reconnect(int waitMs);
     void restoreSession();
     void dropPreparedStatements();
     void resetSessionState();
@@ -207,6 +231,15 @@ private:
     QString m_role;          // empty: never set
     QVariant m_company;      // invalid: never set
     int m_statementTimeoutMs = 30000;
+    int m_answerWaitMs = 5000;
+    // An adopted handle whose statement the server did not answer: still out on the handle.
+    bool m_abandoned = false;
+    // The server let a wait run out and has not answered since: later logins only take a
+    // short step each.
+    bool m_serverSilent = false;
+    bool m_reconnecting = false;   // a login started with PQresetStart and not finished yet
+    qint64 m_reconnectEndMs = 0;   // when that login is given up (QDeadlineTimer::deadline)
+    int m_reconnectPoll = 0;       // its last PostgresPollingStatusType
     std::atomic<quint64> m_roundTrips{0};
     std::atomic<void *> m_user{nullptr};   // thread using the connection (debug check)
     QHash<QString, QString> m_prepared;   // converted SQL + types -> statement name

@@ -2,14 +2,17 @@
 
 #include "core/settings.h"
 #include "db/db_error.h"
+#include "labels/shelf_storage.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QSet>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <libpq-fe.h>
@@ -26,14 +29,43 @@ QMutex g_mutex;
 // The connection and session last settled (touched under g_mutex).
 const void *g_conexaoConciliada = nullptr;
 quint64 g_geracaoConciliada = 0;
+// The server session each job connection name was last on (vorda.sessao_atual()).
+QHash<QString, QString> g_sessaoAnterior;
 
-// Durable commits and the delivery record, for every session of the job's connection.
+// How long a new session waits for the job's previous one to end when it ends it: at most
+// 3 s, and well within the connection's wait for an answer (a stopped backend never ends).
+int esperaSessaoAnteriorMs(const db::Connection &c)
+{
+    return c.answerWait() > 0 ? std::clamp(c.answerWait() / 2, 1, 3000) : 3000;
+}
+
+// Durable commits and the delivery record, for every session of the job's connection. Runs
+// before the role is set (the login's own rights): a previous session of the job that is
+// still alive on the server (it stopped answering, and the job gave it up) is ended here, so
+// that the boxes it left pending belong to a dead session and the next reconciliation
+// settles them. Its key names the very backend (process and start), never another.
 void preparaSessao(db::Connection &c)
 {
-    c.exec(QStringLiteral(
-        "SELECT set_config('synchronous_commit', "
-        "         CASE WHEN current_setting('synchronous_standby_names') <> '' THEN 'remote_apply' ELSE 'on' END, false), "
-        "       set_config('estacao.registra_entrega', '1', false)"));
+    QString anterior;
+    {
+        QMutexLocker lock(&g_mutex);
+        anterior = g_sessaoAnterior.value(c.name().toUpper());
+    }
+    const db::Result r = c.exec(
+        QStringLiteral(
+            "SELECT set_config('synchronous_commit', "
+            "         CASE WHEN current_setting('synchronous_standby_names') <> '' THEN 'remote_apply' ELSE 'on' END, false), "
+            "       set_config('estacao.registra_entrega', '1', false), "
+            "       vorda.sessao_atual() AS sessao, "
+            "       (SELECT bool_and(pg_terminate_backend(a.pid, :espera)) FROM pg_stat_activity a "
+            "         WHERE vorda.chave_sessao(a.pid, a.backend_start) = :anterior::text "
+            "           AND a.pid <> pg_backend_pid() AND pg_has_role(a.usesysid, 'USAGE')) AS encerrada"),
+        {{QStringLiteral("espera"), esperaSessaoAnteriorMs(c)}, {QStringLiteral("anterior"), anterior}});
+    if (r.value(0, 3).isValid() && !r.value(0, 3).isNull())
+        qWarning().noquote() << "label job: its previous server session" << anterior << "was still alive; ended:"
+                             << r.value(0, 3).toBool();
+    QMutexLocker lock(&g_mutex);
+    g_sessaoAnterior.insert(c.name().toUpper(), r.value(0, 2).toString());
 }
 
 QString pastaJornal()
@@ -116,9 +148,12 @@ QString arquivoJornal(db::Connection &c, const QString &nomeTerminal)
 
 std::unique_ptr<db::Connection> abreConexaoJob(const QString &name, const db::SessionIdentity &identity)
 {
-    auto c = db::Connection::openLike(name, identity);
-    c->afterConnect = preparaSessao;
-    preparaSessao(*c);
+    // A job waits for the server's answer as long as the window does, and at least its own
+    // longest lock wait (a contended shelf slot) and a little more.
+    db::SessionIdentity id = identity;
+    if (id.answerWaitMs > 0)
+        id.answerWaitMs = std::max(id.answerWaitMs, esperaPrateleiraMs() + 2000);
+    auto c = db::Connection::openLike(name, id, preparaSessao);
     QMutexLocker lock(&g_mutex);
     g_conexaoConciliada = nullptr;   // a new connection: its first job settles
     return c;
@@ -141,17 +176,20 @@ QStringList reconcilia(db::Connection &c, const QString &nomeTerminal)
     for (qint64 id : entregues)
         lista << QString::number(id);
     const db::Result r = c.exec(
-        QStringLiteral("SELECT /*PRG# 4902*/ id_lote_entrada, numero_caixa, confirmada "
+        QStringLiteral("SELECT /*PRG# 4902*/ id_lote_entrada, numero_caixa, confirmada, outra_sessao "
                        "  FROM vorda_pcp.reconcilia_entregas(:nome_terminal, :entregues::integer[], :motivo)"),
         {{QStringLiteral("nome_terminal"), nomeTerminal},
          {QStringLiteral("entregues"), QStringLiteral("{") + lista.join(QLatin1Char(',')) + QStringLiteral("}")},
          {QStringLiteral("motivo"), kMotivoInterrompida}});
     QStringList avisos;
     QList<QByteArray> pendentes;
+    bool outraViva = false;
     for (int row = 0; row < r.rowCount(); ++row) {
         const qint64 id = r.value(row, 0).toLongLong();
         const QVariant confirmada = r.value(row, 2);
         if (confirmada.isNull() || !confirmada.isValid()) {
+            // A box of another session that is still alive: settled by a later job, once it ended.
+            outraViva = outraViva || r.value(row, 3).toBool();
             if (linhas.contains(id))
                 pendentes << linhas.value(id);
         } else if (!confirmada.toBool()) {
@@ -164,7 +202,7 @@ QStringList reconcilia(db::Connection &c, const QString &nomeTerminal)
     }
     reescreveJornal(arquivo, pendentes);
     QMutexLocker lock(&g_mutex);
-    g_conexaoConciliada = &c;
+    g_conexaoConciliada = outraViva ? nullptr : &c;
     g_geracaoConciliada = c.sessionGeneration();
     return avisos;
 }

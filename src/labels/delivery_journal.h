@@ -13,7 +13,10 @@
 //   (flushed to disk) that survives the station.
 // * On a new session of the job's connection (the first job of the process, a reconnect) the
 //   terminal's pending boxes of dead sessions are settled: those in the journal are confirmed,
-//   the others undone with an audit reason saying the print was interrupted.
+//   the others undone with an audit reason saying the print was interrupted. A box of another
+//   session that is still alive is left to it and settled by a later job once it ended (a
+//   session the job gave up because its server stopped answering lives on until the server
+//   notices; the job's new session ends it when it can, with the login's own rights).
 
 #include "db/connection.h"
 

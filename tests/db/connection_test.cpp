@@ -6,6 +6,7 @@
 #include "db/data_module.h"
 #include "db/u_vorda.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
 #include <arpa/inet.h>
@@ -576,11 +577,79 @@ private slots:
         QCOMPARE(c.exec("select 4").value(0, 0).toInt(), 4);
     }
 
+    // A backend that stops answering holds a statement no longer than the answer wait and the
+    // cancel's wait: the session is given up with the lost-connection wording. A connection of
+    // its own logs in anew (its old backend ends once it runs again); the host's handle is not
+    // closed and not used until its answer came, then goes on on the same session.
+    void silentBackendIsGivenUp_data()
+    {
+        QTest::addColumn<bool>("adopted");
+        QTest::newRow("own connection") << false;
+        QTest::newRow("adopted handle") << true;
+    }
+    void silentBackendIsGivenUp()
+    {
+        QFETCH(bool, adopted);
+        HostHandle host(m_db->conninfo());
+        Connection c("Data_Base");
+        if (adopted)
+            c.adopt(host.conn);
+        else
+            c.openWith(m_db->conninfo());
+        c.setAnswerWait(1000);
+        QCOMPARE(c.statementTimeout(), 30000);
+        const int pid = c.exec("select pg_backend_pid()").value(0, 0).toInt();
+        const quint64 generation = c.sessionGeneration();
+        if (::kill(pid, SIGSTOP) != 0)
+            QSKIP("the server's processes cannot be stopped from this user");
+        QElapsedTimer held;
+        held.start();
+        try {
+            c.exec("select 1");
+            ::kill(pid, SIGCONT);
+            QFAIL("the statement was answered");
+        } catch (const DbError &e) {
+            QCOMPARE(e.sqlState(), QString("08006"));
+            QVERIFY2(e.message().startsWith("A conexão com o banco de dados foi perdida."), qPrintable(e.message()));
+        }
+        // Far below the statement timeout (30 s): the answer wait, the cancel's wait, a margin.
+        QVERIFY2(held.elapsed() < 1000 + db::kCancelWaitMs + 10000, qPrintable(QString::number(held.elapsed())));
+        if (adopted) {
+            // The host's handle is not closed, and not used while its statement is out.
+            QCOMPARE(PQstatus(host.conn), CONNECTION_OK);
+            QVERIFY_THROWS_EXCEPTION(DbError, c.exec("select 2"));
+        } else {
+            // A new session at once (only this backend is stopped).
+            QVERIFY(c.exec("select pg_backend_pid()").value(0, 0).toInt() != pid);
+        }
+        ::kill(pid, SIGCONT);
+        if (adopted) {
+            QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                         try {
+                                             return c.exec("select pg_backend_pid()").value(0, 0).toInt() == pid;
+                                         } catch (const DbError &) {
+                                             return false;
+                                         }
+                                     }()),
+                                     30000);
+            QVERIFY(c.sessionGeneration() != generation);
+            QCOMPARE(PQbackendPID(host.conn), pid);
+        } else {
+            // The old backend read the end of its stream and ended.
+            QTRY_COMPARE_WITH_TIMEOUT(
+                c.exec("select count(*) from pg_stat_activity where pid = :p", {{"p", pid}}).value(0, 0).toInt(), 0, 30000);
+            QCOMPARE(c.exec("select 3").value(0, 0).toInt(), 3);
+        }
+        if (adopted)
+            c.releaseHandle();
+    }
+
     // A direct login waits a bounded time for a server that never answers.
     void loginTimesOut()
     {
         QVERIFY(Connection::directConninfo().contains("connect_timeout="));
         QVERIFY(Connection::directConninfo().contains("keepalives=1"));
+        QVERIFY(Connection::directConninfo().contains("tcp_user_timeout="));
         const int server = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;

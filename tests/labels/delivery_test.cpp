@@ -14,11 +14,13 @@
 #include "support/private_cluster.h"
 #include "support/scripted_prompts.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
@@ -96,6 +98,12 @@ struct Tally {
     int runs = 0, boxes = 0, labels = 0, undone = 0, labelsWithoutRow = 0, rowsWithoutLabel = 0, undoneWithoutAudit = 0;
 };
 
+// What the freezes of the server did, for the figures at the end.
+struct FreezeTally {
+    int runs = 0, jobsCut = 0, jobsCutWithoutMessage = 0;
+    qint64 longestJobMs = 0;
+};
+
 } // namespace
 
 class DeliveryTest : public QObject {
@@ -105,7 +113,9 @@ class DeliveryTest : public QObject {
     std::unique_ptr<testsupport::ScriptedPrompts> m_prompts;
     std::unique_ptr<PipePrinter> m_printer;
     QTemporaryDir m_dir;
-    Tally m_tally;
+    Tally m_tally;          // the server stopped at once
+    Tally m_frozenTally;    // the server or the job's backend frozen
+    FreezeTally m_freezes;
 
     QSet<QString> column(const QString &sql)
     {
@@ -170,7 +180,8 @@ class DeliveryTest : public QObject {
     void runJob(const TEtiqueta &e) { TGeraEtiquetaTesteira::CriarEtq(e).Aguardar(); }
 
     // The invariant over everything the test's database holds, added to the tally.
-    void checkInvariant()
+    void checkInvariant() { checkInvariant(m_tally); }
+    void checkInvariant(Tally &tally)
     {
         const QSet<QString> labels = m_printer->labels();
         const QSet<QString> rows = column("SELECT numero_caixa FROM vorda_pcp.lote_entrada");
@@ -180,13 +191,13 @@ class DeliveryTest : public QObject {
         const int labelsWithoutRow = int((labels - rows).size());
         const int rowsWithoutLabel = int((rows - labels).size());
         const int undoneWithoutAudit = int((drawn - rows - audited).size());
-        m_tally.boxes += int(drawn.size());
-        m_tally.labels += int(labels.size());
-        m_tally.undone += int((drawn - rows).size());
-        m_tally.labelsWithoutRow += labelsWithoutRow;
-        m_tally.rowsWithoutLabel += rowsWithoutLabel;
-        m_tally.undoneWithoutAudit += undoneWithoutAudit;
-        ++m_tally.runs;
+        tally.boxes += int(drawn.size());
+        tally.labels += int(labels.size());
+        tally.undone += int((drawn - rows).size());
+        tally.labelsWithoutRow += labelsWithoutRow;
+        tally.rowsWithoutLabel += rowsWithoutLabel;
+        tally.undoneWithoutAudit += undoneWithoutAudit;
+        ++tally.runs;
         QCOMPARE(labelsWithoutRow, 0);
         QCOMPARE(rowsWithoutLabel, 0);
         QCOMPARE(undoneWithoutAudit, 0);
@@ -209,6 +220,10 @@ private slots:
         qputenv("STATION_LABELS_JOURNAL_DIR", m_dir.filePath("journal").toLocal8Bit());
         qputenv("STATION_LABELS_UNDO_LOCK_TIMEOUT_MS", "300");
         qputenv("STATION_PRINTER_WRITE_TIMEOUT_MS", "300");
+        // Short waits for the server's answer, so that a frozen server is given up in a few
+        // seconds (the job waits at least its shelf lock wait and 2 s more).
+        qputenv("STATION_DATABASE_WINDOW_WAIT_MS", "1000");
+        qputenv("STATION_LABELS_SHELF_LOCK_TIMEOUT_MS", "500");
         station::Settings::reload();
         setConfirmacaoMs(1);
         m_cluster = std::make_unique<testsupport::PrivateCluster>(QStringLiteral("delivery"), true);
@@ -233,6 +248,12 @@ private slots:
               "committed rows without a label: %d, boxes undone without an audit row: %d",
               m_tally.runs, m_tally.boxes, m_tally.labels, m_tally.undone, m_tally.labelsWithoutRow,
               m_tally.rowsWithoutLabel, m_tally.undoneWithoutAudit);
+        qInfo("freezes: %d runs, %d boxes drawn, %d labels, %d boxes undone; labels without a committed row: %d, "
+              "committed rows without a label: %d, boxes undone without an audit row: %d",
+              m_frozenTally.runs, m_frozenTally.boxes, m_frozenTally.labels, m_frozenTally.undone,
+              m_frozenTally.labelsWithoutRow, m_frozenTally.rowsWithoutLabel, m_frozenTally.undoneWithoutAudit);
+        qInfo("freezes: %d jobs, %d cut short (%d of them without a message); longest job %lld ms", m_freezes.runs,
+              m_freezes.jobsCut, m_freezes.jobsCutWithoutMessage, m_freezes.longestJobMs);
         setConfirmacaoMs(-1);
         m_cluster.reset();
     }
@@ -316,6 +337,146 @@ private slots:
             m_cluster->restart();
             runJob(request(std::make_shared<FaultWindow>(), 1));
             checkInvariant();
+        }
+    }
+
+    // A box left pending by a session that is still alive when the job's new session settles
+    // (a given-up session whose server has not noticed yet) is left to it, and settled by a
+    // later job once that session ended, not only at the next new session.
+    void boxOfALiveSessionIsSettledOnceItEnds()
+    {
+        runJob(request(std::make_shared<FaultWindow>(), 1));
+        const QString box = *column("SELECT numero_caixa FROM vorda_pcp.lote_entrada").begin();
+        // The box now belongs to another live session of the terminal.
+        db::Connection other(QStringLiteral("other_session"));
+        other.openWith(m_db->db().conninfo());
+        const QString key = other.exec("SELECT vorda.sessao_atual()").value(0, 0).toString();
+        m_db->exec(QStringLiteral("UPDATE vorda_pcp.lote_entrada_entrega SET sessao = %1").arg(labeltest::lit(key)));
+        // A job on a new session of its own: the box is left to the live session.
+        TGeraEtiquetaTesteira::liberaConexao();
+        runJob(request(std::make_shared<FaultWindow>(), 1));
+        QCOMPARE(m_db->scalar("SELECT count(*) FROM vorda_pcp.lote_entrada_entrega WHERE numero_caixa = "
+                              + labeltest::lit(box))
+                     .toInt(),
+                 1);
+        // That session ends; the next job on the same session of the job settles the box (its
+        // label is out: confirmed).
+        other.close();
+        QTRY_COMPARE_WITH_TIMEOUT(m_db->scalar("SELECT count(*) FROM pg_stat_activity WHERE vorda.chave_sessao(pid, backend_start) = "
+                                               + labeltest::lit(key))
+                                      .toInt(),
+                                  0, 30000);
+        runJob(request(std::make_shared<FaultWindow>(), 1));
+        QCOMPARE(m_db->scalar("SELECT count(*) FROM vorda_pcp.lote_entrada_entrega WHERE numero_caixa = "
+                              + labeltest::lit(box))
+                     .toInt(),
+                 0);
+        checkInvariant();
+    }
+
+    // The server stops answering (its processes stopped where they are, sockets open) at a
+    // random moment of a 10-box job, for a random time shorter or longer than the job's wait
+    // for an answer, then runs again. The job ends in bounded time; a job that did not print
+    // all its labels told the operator; the next job settles what the given-up session left
+    // (the old backend may still be alive when it starts) and works.
+    void serverFreezesAtRandom()
+    {
+        auto *random = QRandomGenerator::global();
+        for (int run = 0; run < 10; ++run) {
+            if (run > 0) {
+                cleanup();
+                init();
+            }
+            // A 10-box job takes about 100 ms here, and freezing takes some 40 ms of its own.
+            const int delay = random->bounded(0, 70);
+            // Most freezes outlast the job's wait for an answer (2.5 s + the cancel's 2 s).
+            const int frozenMs = random->bounded(1500, 7000);
+            std::atomic<bool> thawed{false};
+            std::thread freezer([this, delay, frozenMs, &thawed] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+                m_cluster->freeze();
+                std::this_thread::sleep_for(std::chrono::milliseconds(frozenMs));
+                m_cluster->thaw();
+                thawed = true;
+            });
+            auto w = std::make_shared<FaultWindow>();
+            QElapsedTimer job;
+            job.start();
+            runJob(request(w, 10));
+            const qint64 jobMs = job.elapsed();
+            freezer.join();
+            m_freezes.longestJobMs = std::max(m_freezes.longestJobMs, jobMs);
+            ++m_freezes.runs;
+            // Bounded: the labels' own time, and per lost statement the answer wait, the
+            // cancel's wait and a new login (a generous margin; never the 30 s statement timeout
+            // per statement as before).
+            QVERIFY2(jobMs < delay + frozenMs + 30000, qPrintable(QString::number(jobMs)));
+            if (w->printed < 10) {
+                ++m_freezes.jobsCut;
+                if (m_prompts->ofStyle(station::PromptStyle::StandardMessage).isEmpty())
+                    ++m_freezes.jobsCutWithoutMessage;
+            }
+            qInfo("freeze %d: after %d ms for %d ms; the job printed %d of 10 labels in %lld ms", run + 1, delay,
+                  frozenMs, w->printed, jobMs);
+            QVERIFY(thawed);
+            // The next job works and settles what the given-up session left.
+            m_prompts->clear();
+            auto next = std::make_shared<FaultWindow>();
+            runJob(request(next, 1));
+            QCOMPARE(next->printed, 1);
+            checkInvariant(m_frozenTally);
+            QCOMPARE(m_freezes.jobsCutWithoutMessage, 0);
+        }
+    }
+
+    // Only the job's backend stops answering (the server itself goes on) at a random moment of
+    // a job: the job gives the session up in bounded time and tells the operator; its new
+    // session cannot end the stopped one (a stopped process takes no signal) and leaves its
+    // boxes to it; once it runs again and ends, the next job settles them.
+    void jobBackendFreezesAlone()
+    {
+        auto *random = QRandomGenerator::global();
+        for (int run = 0; run < 5; ++run) {
+            cleanup();
+            init();
+            runJob(request(std::make_shared<FaultWindow>(), 1));
+            db::Connection *job = db::Connection::find(QStringLiteral("label_job"));
+            QVERIFY(job);
+            const int pid = job->exec("SELECT pg_backend_pid()").value(0, 0).toInt();
+            const int delay = random->bounded(0, 60);
+            std::thread freezer([pid, delay] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+                ::kill(pid, SIGSTOP);
+            });
+            m_prompts->clear();
+            auto w = std::make_shared<FaultWindow>();
+            QElapsedTimer elapsed;
+            elapsed.start();
+            runJob(request(w, 10));
+            freezer.join();
+            const qint64 jobMs = elapsed.elapsed();
+            ::kill(pid, SIGCONT);
+            ++m_freezes.runs;
+            m_freezes.longestJobMs = std::max(m_freezes.longestJobMs, jobMs);
+            qInfo("backend frozen after %d ms: the job printed %d of 10 labels in %lld ms", delay, w->printed, jobMs);
+            QVERIFY2(jobMs < 60000, qPrintable(QString::number(jobMs)));
+            if (w->printed < 10) {
+                ++m_freezes.jobsCut;
+                if (m_prompts->ofStyle(station::PromptStyle::StandardMessage).isEmpty())
+                    ++m_freezes.jobsCutWithoutMessage;
+            }
+            QCOMPARE(m_freezes.jobsCutWithoutMessage, 0);
+            // The old backend runs again and ends (the job shut its socket), unless the job was
+            // done before it stopped and still uses it.
+            db::Connection *after = db::Connection::find(QStringLiteral("label_job"));
+            if (!after || after->exec("SELECT pg_backend_pid()").value(0, 0).toInt() != pid)
+                QTRY_COMPARE_WITH_TIMEOUT(m_db->scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1").arg(pid))
+                                          .toInt(),
+                                      0, 30000);
+            auto next = std::make_shared<FaultWindow>();
+            runJob(request(next, 1));
+            QCOMPARE(next->printed, 1);
+            checkInvariant(m_frozenTally);
         }
     }
 

@@ -10,6 +10,7 @@ script=${1:?pg_cluster.sh path}
 work=$(mktemp -d)
 state_rel=state
 cleanup() {
+  (cd "$work/outer/inner" 2>/dev/null && "$script" thaw "$state_rel" >/dev/null 2>&1) || true
   (cd "$work/outer/inner" 2>/dev/null && "$script" stop "$state_rel" >/dev/null 2>&1) || true
   rm -rf -- "$work"
 }
@@ -32,6 +33,19 @@ eval "$("$script" env "$state_rel")"
 [ "$PGHOST" = "$work/outer/inner/state/sock" ] || fail "env names $PGHOST, not the state's socket folder"
 got=$(psql -X -At -d station_template -c 'SELECT x FROM probe' 2>&1) || fail "query failed: $got"
 [ "$got" = 42 ] || fail "query gave '$got'"
+
+# freeze stops the server's processes where they are (nothing answers, the socket stays);
+# thaw lets them run again.
+"$script" freeze "$state_rel" || fail "freeze did not succeed"
+postmaster=$(head -n 1 state/frozen)
+case $(ps -o stat= -p "$postmaster") in T*) ;; *) fail "the postmaster $postmaster is not stopped" ;; esac
+[ "$(wc -l < state/frozen)" -gt 1 ] || fail "no child of the postmaster was stopped"
+[ -S "$PGHOST/.s.PGSQL.5432" ] || fail "the frozen server's socket is gone"
+if timeout 3 psql -X -At -d station_template -c 'SELECT 1' >/dev/null 2>&1; then fail "a frozen server answered"; fi
+"$script" thaw "$state_rel" || fail "thaw did not succeed"
+[ ! -e state/frozen ] || fail "thaw left its list of stopped processes"
+got=$(psql -X -At -d station_template -c 'SELECT x FROM probe' 2>&1) || fail "query after thaw failed: $got"
+[ "$got" = 42 ] || fail "query after thaw gave '$got'"
 
 timeout 120 "$script" stop "$state_rel" || fail "stop did not succeed"
 after=$(modes)

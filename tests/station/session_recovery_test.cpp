@@ -4,15 +4,19 @@
 
 #include "core/prompts.h"
 #include "core/settings.h"
+#include "db/connection.h"
 #include "labels/label_job.h"
 #include "login/login_window.h"
 #include "station/plant_fixture.h"
+#include "station/station_session.h"
 #include "station/station_window.h"
 #include "support/modal_helper.h"
 #include "support/private_cluster.h"
 #include "support/scripted_prompts.h"
 
 #include <QApplication>
+#include <QScopeGuard>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -21,6 +25,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <libpq-fe.h>
 
 using namespace station;
 
@@ -98,6 +103,35 @@ class SessionRecoveryTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(w->processoEtiquetaTerminado(), 60000);
     }
 
+    // Opens the station on the deboning line, enters the product, issues a first box, then
+    // runs `then` on the open station.
+    void onStationAfterAFirstBox(const std::function<void(TF_ImpressaoEtiquetas *)> &then)
+    {
+        testsupport::openStation(kPassword, testsupport::StationLogin().waiting(180000), [&](TF_ImpressaoEtiquetas *w) {
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus && focus->window() == w ? focus : w, Qt::Key_F1);
+            w->Edit2->setFocus();
+            w->Edit2->selectAll();
+            QTest::keyClick(w->Edit2, Qt::Key_Delete);
+            QTest::keyClicks(w->Edit2, QStringLiteral("123"));
+            QTest::keyClick(w->Edit2, Qt::Key_Return);
+            QCOMPARE(w->ordemAtual(), qint64(1001));
+            m_prompts->clear();
+            weigh(w, QStringLiteral("10.250"));
+            pressF5(w);
+            QCOMPARE(column(QStringLiteral("SELECT count(*) FROM vorda_pcp.lote_entrada")), QStringList{"1"});
+            then(w);
+        });
+    }
+    // Everything the operator was told since the last clear.
+    QString told() const
+    {
+        QStringList out;
+        for (const Prompt &p : m_prompts->prompts())
+            out << p.text;
+        return out.join('\n');
+    }
+
 private slots:
     void initTestCase()
     {
@@ -136,29 +170,7 @@ private slots:
 
     void nextBoxAfterARestartNeedsNoLogin()
     {
-        TF_ImpressaoEtiquetasLogin login;
-        login.show();
-        QApplication::setActiveWindow(&login);
-        QVERIFY(QTest::qWaitForWindowActive(&login));
-        login.DBLookupComboBox2->setCurrentIndex(login.DBLookupComboBox2->findText(QStringLiteral("DESOSSA")));
-        QTest::keyClicks(login.Edit2, kPassword);
-        testsupport::ModalHelper modal(120000);
-        modal.next<TF_ImpressaoEtiquetas>([&](TF_ImpressaoEtiquetas *w) {
-            QApplication::setActiveWindow(w);
-            QVERIFY(QTest::qWaitForWindowActive(w));
-            QWidget *focus = QApplication::focusWidget();
-            QTest::keyClick(focus && focus->window() == w ? focus : w, Qt::Key_F1);
-            w->Edit2->setFocus();
-            w->Edit2->selectAll();
-            QTest::keyClick(w->Edit2, Qt::Key_Delete);
-            QTest::keyClicks(w->Edit2, QStringLiteral("123"));
-            QTest::keyClick(w->Edit2, Qt::Key_Return);
-            QCOMPARE(w->ordemAtual(), qint64(1001));
-            m_prompts->clear();
-            weigh(w, QStringLiteral("10.250"));
-            pressF5(w);
-            QCOMPARE(column(QStringLiteral("SELECT count(*) FROM vorda_pcp.lote_entrada")), QStringList{"1"});
-
+        onStationAfterAFirstBox([&](TF_ImpressaoEtiquetas *w) {
             // The server goes away: a box meanwhile is refused, in words about the connection.
             m_cluster->halt();
             weigh(w, QStringLiteral("11.000"));
@@ -183,11 +195,78 @@ private slots:
             weigh(w, QStringLiteral("13.000"));
             pressF5(w);
             QVERIFY2(standardMessages().isEmpty(), qPrintable(standardMessages().join('\n')));
-            if (w->isVisible())
-                w->reject();
         });
-        QTest::keyClick(login.Edit2, Qt::Key_Return);
-        QVERIFY2(modal.allDone(), qPrintable(modal.report()));
+        QCOMPARE(column(QStringLiteral("SELECT id_tabela_pcp || '/' || id_item_tabela_pcp || '/' || peso FROM vorda_pcp.lote_entrada "
+                                       "ORDER BY id_lote_entrada")),
+                 (QStringList{"1001/1/10.250", "1001/1/12.500", "1001/1/13.000"}));
+    }
+
+    // The server stops answering (its processes stopped, sockets open) just before a box is
+    // confirmed: the window is held no longer than the wait for an answer and the cancel's wait
+    // (plus a margin; before, the whole statement timeout), the operator is told, a box tried
+    // while it is still frozen is refused at once, and after the server runs again the next box
+    // needs only a new weighing.
+    void nextBoxAfterAFreezeNeedsNoLogin_data()
+    {
+        QTest::addColumn<bool>("hostsHandle");
+        QTest::newRow("the station's own connection") << false;
+        QTest::newRow("the host's handle") << true;
+    }
+    void nextBoxAfterAFreezeNeedsNoLogin()
+    {
+        QFETCH(bool, hostsHandle);
+        // The host's handle: never closed by the station, used again once the server answers.
+        PGconn *host = nullptr;
+        if (hostsHandle) {
+            host = PQconnectdb(m_plant->db.conninfoAs(kRole, kPassword).toUtf8().constData());
+            QCOMPARE(PQstatus(host), CONNECTION_OK);
+            m_plant->connection->adopt(host);
+            m_plant->connection->exec(QStringLiteral("select pkg_vorda.set_empresa(1)"));
+        }
+        const auto closeHost = qScopeGuard([&] {
+            if (host) {
+                m_plant->connection->releaseHandle();
+                PQfinish(host);
+            }
+        });
+        qint64 longest = 0;
+        onStationAfterAFirstBox([&](TF_ImpressaoEtiquetas *w) {
+            db::Connection &base = db::Connection::named(QStringLiteral("Data_Base"));
+            const qint64 bound = base.answerWait() + db::kCancelWaitMs;
+            QVERIFY(base.answerWait() > 0 && base.answerWait() < base.statementTimeout());
+            m_cluster->freeze();
+            for (const char *peso : {"11.000", "11.500"}) {
+                m_prompts->clear();
+                weigh(w, QString::fromLatin1(peso));
+                QElapsedTimer held;
+                held.start();
+                QWidget *focus = QApplication::focusWidget();
+                QTest::keyClick(focus && focus->window() == w ? focus : w, Qt::Key_F5);
+                longest = std::max(longest, held.elapsed());
+                qInfo("a box confirmed on the frozen server held the window %lld ms; told: %s", held.elapsed(),
+                      qPrintable(told().simplified()));
+                QVERIFY2(held.elapsed() < bound + 10000, qPrintable(QString::number(held.elapsed())));
+                QTRY_VERIFY_WITH_TIMEOUT(w->processoEtiquetaTerminado(), 60000);
+                QVERIFY2(told().contains(QStringLiteral("A conexão com o banco de dados foi perdida")), qPrintable(told()));
+                QVERIFY2(!told().contains(QStringLiteral("Layout")), qPrintable(told()));
+            }
+            m_cluster->thaw();
+            m_prompts->clear();
+            weigh(w, QStringLiteral("12.500"));
+            pressF5(w);
+            QCOMPARE(standardMessages(),
+                     QStringList{QStringLiteral("A conexão com o banco de dados foi perdida e já foi restabelecida.\r"
+                                                "A estação continua com a mesma ordem e o mesmo produto.")});
+            QCOMPARE(w->ordemAtual(), qint64(1001));
+            m_prompts->clear();
+            weigh(w, QStringLiteral("13.000"));
+            pressF5(w);
+            QVERIFY2(standardMessages().isEmpty(), qPrintable(standardMessages().join('\n')));
+            if (host)
+                QCOMPARE(PQstatus(host), CONNECTION_OK);
+        });
+        qInfo("the window's longest wait on the frozen server: %lld ms", longest);
+        // No box of the frozen time; the two after it on the same order and product.
         QCOMPARE(column(QStringLiteral("SELECT id_tabela_pcp || '/' || id_item_tabela_pcp || '/' || peso FROM vorda_pcp.lote_entrada "
                                        "ORDER BY id_lote_entrada")),
                  (QStringList{"1001/1/10.250", "1001/1/12.500", "1001/1/13.000"}));

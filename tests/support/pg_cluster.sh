@@ -22,6 +22,10 @@
 #       cluster_name standby1, the primary's synchronous_standby_names set to it); returns once
 #       the primary reports it synchronous. Removed by stop like a throw-away cluster.
 #   pg_cluster.sh promote STATE  makes a standby the primary (pg_ctl promote)
+#   pg_cluster.sh freeze STATE   stops the server's processes where they are (SIGSTOP of the
+#                                postmaster named in postmaster.pid and of its children, by
+#                                process id, never by name): sockets stay open, nothing answers
+#   pg_cluster.sh thaw STATE     lets the processes of a frozen server run again (SIGCONT)
 #   pg_cluster.sh env STATE      prints PGHOST/PGPORT/PGUSER/PGPASSFILE exports
 #
 # The server runs as an unprivileged account: "postgres" when called as root, the caller
@@ -275,6 +279,29 @@ CONF
     ;;
   promote)
     as_owner "$pgbin/pg_ctl" -D "$data" -w -t 60 promote >/dev/null
+    ;;
+  freeze)
+    server_running || { echo "pg_cluster: no server running under $state" >&2; exit 1; }
+    postmaster=$(head -n 1 "$data/postmaster.pid")
+    case $postmaster in ''|*[!0-9]*) echo "pg_cluster: no postmaster process id in $data/postmaster.pid" >&2; exit 1 ;; esac
+    # The postmaster first: once it is stopped it starts no new children.
+    kill -STOP "$postmaster"
+    children=$(ps -o pid= --ppid "$postmaster" | tr -d ' ' || true)
+    for child in $children; do kill -STOP "$child" 2>/dev/null || true; done
+    printf '%s\n' "$postmaster" $children > "$state/frozen"
+    ;;
+  thaw)
+    [ -f "$state/frozen" ] || exit 0
+    postmaster=$(head -n 1 "$state/frozen")
+    # Only processes that are still the postmaster's children (a process id is not reused
+    # while its parent is stopped, but the list may be older than a restart).
+    for child in $(tail -n +2 "$state/frozen"); do
+      [ "$(ps -o ppid= -p "$child" 2>/dev/null | tr -d ' ')" = "$postmaster" ] && kill -CONT "$child" 2>/dev/null || true
+    done
+    if [ "$(head -n 1 "$data/postmaster.pid" 2>/dev/null)" = "$postmaster" ]; then
+      kill -CONT "$postmaster" 2>/dev/null || true
+    fi
+    rm -f -- "$state/frozen"
     ;;
   env)
     echo "export PGHOST='$sock' PGPORT=$port PGUSER=station_admin PGPASSFILE='$state/pgpass'"

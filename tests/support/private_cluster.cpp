@@ -25,6 +25,12 @@ PrivateCluster::PrivateCluster(const QString &tag, const PrivateCluster &primary
 PrivateCluster::~PrivateCluster()
 {
     try {
+        // A server left frozen by a failed test would not stop.
+        if (m_frozen)
+            script({QStringLiteral("thaw"), m_state});
+    } catch (...) {
+    }
+    try {
         script({QStringLiteral("stop"), m_state});
     } catch (...) {
     }
@@ -44,6 +50,18 @@ void PrivateCluster::halt()
 void PrivateCluster::promote()
 {
     script({QStringLiteral("promote"), m_state});
+}
+
+void PrivateCluster::freeze()
+{
+    script({QStringLiteral("freeze"), m_state});
+    m_frozen = true;
+}
+
+void PrivateCluster::thaw()
+{
+    script({QStringLiteral("thaw"), m_state});
+    m_frozen = false;
 }
 
 void PrivateCluster::restart()

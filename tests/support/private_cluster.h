@@ -21,6 +21,8 @@ public:
     void halt();      // pg_ctl stop -m immediate
     void restart();   // the server of the halted cluster again
     void promote();   // a standby becomes the primary
+    void freeze();    // the server's processes stopped where they are (SIGSTOP): nothing answers
+    void thaw();      // and let run again (SIGCONT)
     QString socketDir() const { return m_state + QStringLiteral("/sock"); }
     QString state() const { return m_state; }
 
@@ -29,6 +31,7 @@ private:
     QString m_state;
     QByteArray m_previousState;
     bool m_standby = false;
+    bool m_frozen = false;
 };
 
 } // namespace testsupport
