@@ -145,35 +145,9 @@ class DeliveryTest : public QObject {
 
     TEtiqueta request(const std::shared_ptr<LabelJobWindow> &w, int labels)
     {
-        TEtiqueta e;
+        TEtiqueta e = labeltest::boxRequest(m_printer->path());
         e.janela = w;
-        e.geraLoteEntrada = true;
-        e.validaTesteira = true;
-        e.imprimeTesteira = true;
         e.qtdEtiquetas = labels;
-        e.origemProcessoLinha = QStringLiteral("P");
-        e.operacaoProcessoTela = QStringLiteral("PR");
-        e.sequencialProduto = 501;
-        e.codigoProduto = QStringLiteral("1001");
-        e.unidadeMedidaProduto = QStringLiteral("K");
-        e.portaImpressora = m_printer->path();
-        e.qtdPC = 5;
-        e.validaTara = true;
-        e.tara = 0.5;
-        e.validaPeso = true;
-        e.pesoLiquido = 10.25;
-        e.pesoBruto = 10.75;
-        e.dataProducao = QDateTime::currentDateTime();
-        e.dataImpressa = QDateTime::currentDateTime();
-        e.dataValidade = QDateTime::currentDateTime().addDays(30);
-        e.numeroLote = 1;
-        e.idParametroLote = 1;
-        e.idTabelaPcp = 41;
-        e.idItemTabelaPcp = 42;
-        e.idLinhaProducao = 1;
-        e.codigoEmpresa = 1;
-        e.nomeTerminal = QStringLiteral("TERMINALTESTE");
-        e.idLayoutImpressao = 20;
         return e;
     }
 

@@ -3,9 +3,11 @@
 
 #include "db/connection.h"
 #include "db/data_module.h"
+#include "labels/label_job.h"
 #include "labels/layout_printer.h"
 #include "support/test_database.h"
 
+#include <QDateTime>
 #include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -26,6 +28,41 @@ inline QString lit(const QVariant &v)
 inline QVariant nv(const QString &s)
 {
     return s == QLatin1String("~") ? QVariant() : QVariant(s);
+}
+
+// The label job tests' box: product 1001 (501) on order 41 item 42, lot 1, layout 20, checked,
+// recorded and printed at `port` by terminal TERMINALTESTE; the job draws its number.
+inline labels::TEtiqueta boxRequest(const QString &port)
+{
+    labels::TEtiqueta e;
+    e.geraLoteEntrada = true;
+    e.validaTesteira = true;
+    e.imprimeTesteira = true;
+    e.qtdEtiquetas = 1;
+    e.origemProcessoLinha = QStringLiteral("P");
+    e.operacaoProcessoTela = QStringLiteral("PR");
+    e.sequencialProduto = 501;
+    e.codigoProduto = QStringLiteral("1001");
+    e.unidadeMedidaProduto = QStringLiteral("K");
+    e.portaImpressora = port;
+    e.qtdPC = 5;
+    e.validaTara = true;
+    e.tara = 0.5;
+    e.validaPeso = true;
+    e.pesoLiquido = 10.25;
+    e.pesoBruto = 10.75;
+    e.dataProducao = QDateTime::currentDateTime();
+    e.dataImpressa = QDateTime::currentDateTime();
+    e.dataValidade = QDateTime::currentDateTime().addDays(30);
+    e.numeroLote = 1;
+    e.idParametroLote = 1;
+    e.idTabelaPcp = 41;
+    e.idItemTabelaPcp = 42;
+    e.idLinhaProducao = 1;
+    e.codigoEmpresa = 1;
+    e.nomeTerminal = QStringLiteral("TERMINALTESTE");
+    e.idLayoutImpressao = 20;
+    return e;
 }
 
 // Records the label job's messages and undo reasons.

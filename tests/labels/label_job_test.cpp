@@ -156,38 +156,11 @@ class LabelJobTest : public QObject {
 
     TEtiqueta request(const std::shared_ptr<RecordingWindow> &w = {})
     {
-        TEtiqueta e;
+        TEtiqueta e = labeltest::boxRequest(port());
         e.janela = w;
         if (w)
             w->port = port();
-        e.geraLoteEntrada = true;
-        e.validaTesteira = true;
-        e.imprimeTesteira = true;
-        e.qtdEtiquetas = 1;
-        e.origemProcessoLinha = QStringLiteral("P");
-        e.operacaoProcessoTela = QStringLiteral("PR");
-        e.sequencialProduto = 501;
-        e.codigoProduto = QStringLiteral("1001");
-        e.unidadeMedidaProduto = QStringLiteral("K");
-        e.portaImpressora = port();
-        e.qtdPC = 5;
-        e.validaTara = true;
-        e.tara = 0.5;
-        e.validaPeso = true;
-        e.pesoLiquido = 10.25;
-        e.pesoBruto = 10.75;
-        e.dataProducao = QDateTime::currentDateTime();
-        e.dataImpressa = QDateTime::currentDateTime();
-        e.dataValidade = QDateTime::currentDateTime().addDays(30);
         e.numeroCaixa = QStringLiteral("000000123");
-        e.numeroLote = 1;
-        e.idParametroLote = 1;
-        e.idTabelaPcp = 41;
-        e.idItemTabelaPcp = 42;
-        e.idLinhaProducao = 1;
-        e.codigoEmpresa = 1;
-        e.nomeTerminal = QStringLiteral("TERMINALTESTE");
-        e.idLayoutImpressao = 20;
         return e;
     }
 

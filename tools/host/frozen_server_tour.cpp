@@ -1,4 +1,4 @@
-// The scripted operator's frozen-server step: back on the sausage line, the demo's database
+// The scripted operator's frozen-server step: back on the deboning line, the demo's database
 // server stops answering while its connections stay open (its processes stopped where they
 // are) just before a box is confirmed. The station waits at most its answer wait, refuses the
 // box with the lost connection's words and stays usable; once the server answers again it says
@@ -47,7 +47,8 @@ void ScriptedOperator::frozenServerTour(QPointer<QWidget> st, KeyFn key, std::fu
         return ok && ok->isEnabled();
     };
     const int stable = 30000, printed = 30000;
-    backToSausages(st, key, [=, this] {
+    // A weighed product: its box waits for a stable weight on the scale simulator.
+    openProduct(st, key, QStringLiteral("DESOSSA"), QStringLiteral("1001"), [=, this] {
         waitUntil("a stable weight before the server stops answering", stable, confirmable, [=, this] {
             if (!cluster("freeze")) {
                 std::fprintf(stderr, "station-host: the demo's server could not be frozen\n");
