@@ -10,7 +10,10 @@
 --   * a box whose session died (server restart, failover, station switched off) is settled by
 --     vorda_pcp.reconcilia_entregas, called by the next job of the terminal with the boxes
 --     its local journal says were delivered: those are confirmed, the others are undone with
---     the reason given (the audit row of lote_entrada_exclusao keeps it).
+--     the reason given (the audit row of lote_entrada_exclusao keeps it). Only the station
+--     installation that recorded a box settles it (instalacao, the session's
+--     estacao.instalacao): its journal is the one that knows whether the label went out, and
+--     two machines given the same terminal name never settle each other's boxes.
 -- Written only by the trigger and the routine below; the station reads it.
 
 CREATE TABLE vorda_pcp.lote_entrada_entrega (
@@ -19,6 +22,7 @@ CREATE TABLE vorda_pcp.lote_entrada_entrega (
   numero_caixa    varchar(30),
   nome_terminal   varchar(64),
   sessao          text NOT NULL,
+  instalacao      text,
   transacao       bigint NOT NULL DEFAULT txid_current(),
   data_registro   timestamp(0) NOT NULL DEFAULT LOCALTIMESTAMP(0)
 );
@@ -38,20 +42,23 @@ BEGIN
      AND e.transacao <> txid_current()
      AND NOT EXISTS (SELECT 1 FROM vorda_pcp.lote_entrada_sem_etiqueta s
                       WHERE s.id_lote_entrada = e.id_lote_entrada AND s.data_resolucao IS NULL);
-  INSERT INTO vorda_pcp.lote_entrada_entrega (id_lote_entrada, numero_caixa, nome_terminal, sessao)
-  VALUES (NEW.id_lote_entrada, NEW.numero_caixa, NEW.nome_terminal, v_sessao);
+  INSERT INTO vorda_pcp.lote_entrada_entrega (id_lote_entrada, numero_caixa, nome_terminal, sessao, instalacao)
+  VALUES (NEW.id_lote_entrada, NEW.numero_caixa, NEW.nome_terminal, v_sessao,
+          nullif(current_setting('estacao.instalacao', true), ''));
   RETURN NULL;
 END $$;
 CREATE TRIGGER lote_entrada_registra_entrega AFTER INSERT ON vorda_pcp.lote_entrada
   FOR EACH ROW WHEN (current_setting('estacao.registra_entrega', true) = '1')
   EXECUTE FUNCTION vorda_pcp.lote_entrada_registra_entrega();
 
--- Settles the pending boxes of a terminal whose sessions no longer exist: a box in
+-- Settles the pending boxes of a terminal that the installation p_instalacao recorded and
+-- whose sessions no longer exist: a box in
 -- p_entregues (its label reached the printer) is confirmed; any other is undone (its shelf
 -- slot freed, the box deleted with p_motivo as the audit reason). Returns each box settled,
 -- then the terminal's boxes still pending in live sessions (left to them); outra_sessao says
 -- whether a box is of a session other than the caller's (one still alive is settled later).
-CREATE FUNCTION vorda_pcp.reconcilia_entregas(p_nome_terminal text, p_entregues integer[], p_motivo text)
+CREATE FUNCTION vorda_pcp.reconcilia_entregas(p_nome_terminal text, p_entregues integer[], p_motivo text,
+                                               p_instalacao text)
 RETURNS TABLE (id_lote_entrada integer, numero_caixa varchar, confirmada boolean, outra_sessao boolean)
 LANGUAGE plpgsql SECURITY DEFINER
 SET search_path = pg_catalog, pg_temp
@@ -65,6 +72,7 @@ BEGIN
     SELECT e.id_lote_entrada, e.numero_caixa
       FROM vorda_pcp.lote_entrada_entrega e
      WHERE e.nome_terminal IS NOT DISTINCT FROM p_nome_terminal
+       AND e.instalacao IS NOT DISTINCT FROM nullif(p_instalacao, '')
        AND NOT EXISTS (SELECT 1 FROM pg_stat_activity a
                         WHERE vorda.chave_sessao(a.pid, a.backend_start) = e.sessao)
      ORDER BY e.id_lote_entrada
@@ -91,8 +99,9 @@ BEGIN
   RETURN QUERY
     SELECT e.id_lote_entrada, e.numero_caixa, NULL::boolean, e.sessao <> vorda.sessao_atual()
       FROM vorda_pcp.lote_entrada_entrega e
-     WHERE e.nome_terminal IS NOT DISTINCT FROM p_nome_terminal;
+     WHERE e.nome_terminal IS NOT DISTINCT FROM p_nome_terminal
+       AND e.instalacao IS NOT DISTINCT FROM nullif(p_instalacao, '');
 END $$;
 
 GRANT SELECT ON vorda_pcp.lote_entrada_entrega TO vorda_user;
-GRANT EXECUTE ON FUNCTION vorda_pcp.reconcilia_entregas(text, integer[], text) TO vorda_user;
+GRANT EXECUTE ON FUNCTION vorda_pcp.reconcilia_entregas(text, integer[], text, text) TO vorda_user;

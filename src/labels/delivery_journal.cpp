@@ -12,10 +12,12 @@
 #include <QMutex>
 #include <QSet>
 #include <QStandardPaths>
+#include <QUuid>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <libpq-fe.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace labels::entrega {
@@ -31,6 +33,8 @@ const void *g_conexaoConciliada = nullptr;
 quint64 g_geracaoConciliada = 0;
 // The server session each job connection name was last on (vorda.sessao_atual()).
 QHash<QString, QString> g_sessaoAnterior;
+
+QString idInstalacao();
 
 // How long a new session waits for the job's previous one to end when it ends it: at most
 // 3 s, and well within the connection's wait for an answer (a stopped backend never ends).
@@ -56,16 +60,19 @@ void preparaSessao(db::Connection &c)
             "SELECT set_config('synchronous_commit', "
             "         CASE WHEN current_setting('synchronous_standby_names') <> '' THEN 'remote_apply' ELSE 'on' END, false), "
             "       set_config('estacao.registra_entrega', '1', false), "
+            "       set_config('estacao.instalacao', :instalacao, false), "
             "       vorda.sessao_atual() AS sessao, "
             "       (SELECT bool_and(pg_terminate_backend(a.pid, :espera)) FROM pg_stat_activity a "
             "         WHERE vorda.chave_sessao(a.pid, a.backend_start) = :anterior::text "
             "           AND a.pid <> pg_backend_pid() AND pg_has_role(a.usesysid, 'USAGE')) AS encerrada"),
-        {{QStringLiteral("espera"), esperaSessaoAnteriorMs(c)}, {QStringLiteral("anterior"), anterior}});
-    if (r.value(0, 3).isValid() && !r.value(0, 3).isNull())
+        {{QStringLiteral("instalacao"), idInstalacao()},
+         {QStringLiteral("espera"), esperaSessaoAnteriorMs(c)},
+         {QStringLiteral("anterior"), anterior}});
+    if (r.value(0, 4).isValid() && !r.value(0, 4).isNull())
         qWarning().noquote() << "label job: its previous server session" << anterior << "was still alive; ended:"
-                             << r.value(0, 3).toBool();
+                             << r.value(0, 4).toBool();
     QMutexLocker lock(&g_mutex);
-    g_sessaoAnterior.insert(c.name().toUpper(), r.value(0, 2).toString());
+    g_sessaoAnterior.insert(c.name().toUpper(), r.value(0, 3).toString());
 }
 
 QString pastaJornal()
@@ -76,6 +83,66 @@ QString pastaJornal()
     station::Settings::ensurePrivateDir(dir);
     return dir;
 }
+
+// This installation of the station: an id made once and kept beside its journals. The boxes
+// it records pending on the server carry it, and it settles only those: its journal is the one
+// that knows whether their labels went out (two machines given the same terminal name never
+// settle each other's boxes). Empty when it can be neither read nor made.
+QString idInstalacao()
+{
+    static QMutex mutex;
+    QMutexLocker lock(&mutex);
+    const QString arquivo = pastaJornal() + QStringLiteral("/instalacao");
+    const auto le = [&arquivo]() -> QString {
+        QFile f(arquivo);
+        if (!f.open(QIODevice::ReadOnly))
+            return QString();
+        const QString id = QString::fromLatin1(f.read(64)).trimmed();
+        return QUuid::fromString(id).isNull() ? QString() : id;
+    };
+    QString id = le();
+    if (!id.isEmpty())
+        return id;
+    id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString temp = arquivo + QStringLiteral(".novo");
+    const int fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    bool ok = fd >= 0;
+    if (ok) {
+        const QByteArray bytes = id.toLatin1() + '\n';
+        ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() && ::fsync(fd) == 0;
+        ::close(fd);
+    }
+    // Another process that made its own first keeps its own: link() never replaces it.
+    if (ok && ::link(QFile::encodeName(temp).constData(), QFile::encodeName(arquivo).constData()) != 0 && errno != EEXIST)
+        ok = false;
+    QFile::remove(temp);
+    id = le();
+    if (id.isEmpty())
+        qWarning().noquote() << "label job: the installation id could not be kept in" << arquivo;
+    return id;
+}
+
+// The journal's lock, a file of its own beside it: an append of one process never falls
+// between another's reading and rewriting of the journal.
+class TravaJornal {
+public:
+    explicit TravaJornal(const QString &arquivo)
+        : m_fd(::open(QFile::encodeName(arquivo + QStringLiteral(".trava")).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600))
+    {
+        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~TravaJornal()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    TravaJornal(const TravaJornal &) = delete;
+    TravaJornal &operator=(const TravaJornal &) = delete;
+
+private:
+    int m_fd;
+};
 
 bool escreveTudo(int fd, const QByteArray &bytes)
 {
@@ -112,9 +179,16 @@ QList<qint64> leJornal(const QString &arquivo, QHash<qint64, QByteArray> *linhas
     return ids;
 }
 
-// Replaces the journal by `linhas` (atomically; no file when empty).
-void reescreveJornal(const QString &arquivo, const QList<QByteArray> &linhas)
+// Keeps in the journal the boxes of `manter` and every line written since `lidos` were read
+// (atomically; no file when nothing is left).
+void reescreveJornal(const QString &arquivo, const QSet<qint64> &manter, const QSet<qint64> &lidos)
 {
+    TravaJornal trava(arquivo);
+    QHash<qint64, QByteArray> atuais;
+    QList<QByteArray> linhas;
+    for (qint64 id : leJornal(arquivo, &atuais))
+        if (manter.contains(id) || !lidos.contains(id))
+            linhas << atuais.value(id);
     if (linhas.isEmpty()) {
         QFile::remove(arquivo);
         return;
@@ -170,19 +244,19 @@ QStringList reconcilia(db::Connection &c, const QString &nomeTerminal)
             return {};
     }
     const QString arquivo = arquivoJornal(c, nomeTerminal);
-    QHash<qint64, QByteArray> linhas;
-    const QList<qint64> entregues = leJornal(arquivo, &linhas);
+    const QList<qint64> entregues = leJornal(arquivo, nullptr);
     QStringList lista;
     for (qint64 id : entregues)
         lista << QString::number(id);
     const db::Result r = c.exec(
         QStringLiteral("SELECT /*PRG# 4902*/ id_lote_entrada, numero_caixa, confirmada, outra_sessao "
-                       "  FROM vorda_pcp.reconcilia_entregas(:nome_terminal, :entregues::integer[], :motivo)"),
+                       "  FROM vorda_pcp.reconcilia_entregas(:nome_terminal, :entregues::integer[], :motivo, :instalacao)"),
         {{QStringLiteral("nome_terminal"), nomeTerminal},
          {QStringLiteral("entregues"), QStringLiteral("{") + lista.join(QLatin1Char(',')) + QStringLiteral("}")},
-         {QStringLiteral("motivo"), kMotivoInterrompida}});
+         {QStringLiteral("motivo"), kMotivoInterrompida},
+         {QStringLiteral("instalacao"), idInstalacao()}});
     QStringList avisos;
-    QList<QByteArray> pendentes;
+    QSet<qint64> pendentes;
     bool outraViva = false;
     for (int row = 0; row < r.rowCount(); ++row) {
         const qint64 id = r.value(row, 0).toLongLong();
@@ -190,8 +264,7 @@ QStringList reconcilia(db::Connection &c, const QString &nomeTerminal)
         if (confirmada.isNull() || !confirmada.isValid()) {
             // A box of another session that is still alive: settled by a later job, once it ended.
             outraViva = outraViva || r.value(row, 3).toBool();
-            if (linhas.contains(id))
-                pendentes << linhas.value(id);
+            pendentes.insert(id);
         } else if (!confirmada.toBool()) {
             const QString numero = r.value(row, 1).toString();
             qWarning().noquote() << "label job: box" << numero << "undone, its print was interrupted";
@@ -200,7 +273,7 @@ QStringList reconcilia(db::Connection &c, const QString &nomeTerminal)
                                            "etiqueta ser impressa.\rPese a caixa novamente.");
         }
     }
-    reescreveJornal(arquivo, pendentes);
+    reescreveJornal(arquivo, pendentes, QSet<qint64>(entregues.cbegin(), entregues.cend()));
     QMutexLocker lock(&g_mutex);
     g_conexaoConciliada = outraViva ? nullptr : &c;
     g_geracaoConciliada = c.sessionGeneration();
@@ -214,6 +287,7 @@ void registraEntregue(db::Connection &c, const QString &nomeTerminal, const QVar
         return;
     try {
         const QString arquivo = arquivoJornal(c, nomeTerminal);
+        TravaJornal trava(arquivo);
         const int fd = ::open(QFile::encodeName(arquivo).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         if (fd < 0) {
             qWarning().noquote() << "label job: delivery journal not writable:" << arquivo;

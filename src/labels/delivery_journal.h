@@ -13,7 +13,11 @@
 //   (flushed to disk) that survives the station.
 // * On a new session of the job's connection (the first job of the process, a reconnect) the
 //   terminal's pending boxes of dead sessions are settled: those in the journal are confirmed,
-//   the others undone with an audit reason saying the print was interrupted. A box of another
+//   the others undone with an audit reason saying the print was interrupted. Only the
+//   installation that recorded a box settles it (an id kept beside the journals, carried by
+//   the pending record): another machine given the same terminal name has another journal.
+//   Appends and the rewrite after settling hold the journal's lock (one file beside it), so
+//   two station processes of one machine never lose each other's lines. A box of another
 //   session that is still alive is left to it and settled by a later job once it ended (a
 //   session the job gave up because its server stopped answering lives on until the server
 //   notices; the job's new session ends it when it can, with the login's own rights).

@@ -348,6 +348,38 @@ private slots:
         checkInvariant();
     }
 
+    // Two machines given the same terminal name: a box one of them printed, left pending by its
+    // session that died, is not settled by the other (whose journal does not know the label
+    // went out: it would undo a labelled box); the machine that printed it confirms it.
+    void aBoxIsSettledOnlyByTheInstallationThatRecordedIt()
+    {
+        runJob(request(std::make_shared<FaultWindow>(), 1));
+        const QString box = *column("SELECT numero_caixa FROM vorda_pcp.lote_entrada").begin();
+        QVERIFY(!m_db->scalar("SELECT instalacao FROM vorda_pcp.lote_entrada_entrega").toString().isEmpty());
+        // Its session died before the next box confirmed it.
+        m_db->exec(QStringLiteral("UPDATE vorda_pcp.lote_entrada_entrega SET sessao = 'sessao-encerrada'"));
+        const QByteArray journal = qgetenv("STATION_LABELS_JOURNAL_DIR");
+        const auto pending = [&] {
+            return m_db->scalar("SELECT count(*) FROM vorda_pcp.lote_entrada_entrega WHERE numero_caixa = "
+                                + labeltest::lit(box)).toInt();
+        };
+        // The other machine: a journal and an installation of its own.
+        qputenv("STATION_LABELS_JOURNAL_DIR", m_dir.filePath("journal-outra").toLocal8Bit());
+        TGeraEtiquetaTesteira::liberaConexao();
+        runJob(request(std::make_shared<FaultWindow>(), 1));
+        qputenv("STATION_LABELS_JOURNAL_DIR", journal);
+        QCOMPARE(column("SELECT numero_caixa FROM vorda_pcp.lote_entrada WHERE numero_caixa = " + labeltest::lit(box)),
+                 QSet<QString>{box});
+        QCOMPARE(pending(), 1);
+        // The machine that printed it, on a new session: confirmed, the box stays.
+        TGeraEtiquetaTesteira::liberaConexao();
+        runJob(request(std::make_shared<FaultWindow>(), 1));
+        QCOMPARE(pending(), 0);
+        QCOMPARE(column("SELECT numero_caixa FROM vorda_pcp.lote_entrada WHERE numero_caixa = " + labeltest::lit(box)),
+                 QSet<QString>{box});
+        QCOMPARE(m_db->scalar("SELECT count(*) FROM vorda_pcp.lote_entrada_exclusao").toInt(), 0);
+    }
+
     // The server stops answering (its processes stopped where they are, sockets open) at a
     // random moment of a 10-box job, for a random time shorter or longer than the job's wait
     // for an answer, then runs again. The job ends in bounded time; a job that did not print
