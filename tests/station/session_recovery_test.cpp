@@ -123,6 +123,23 @@ class SessionRecoveryTest : public QObject {
             then(w);
         });
     }
+    // Once the server answers again: the next box needs only a new weighing, the operator is
+    // told once that the connection is back, and the box after it is quiet.
+    void nextBoxesAfterTheServerIsBack(TF_ImpressaoEtiquetas *w)
+    {
+        m_prompts->clear();
+        weigh(w, QStringLiteral("12.500"));
+        pressF5(w);
+        QCOMPARE(standardMessages(),
+                 QStringList{QStringLiteral("A conexão com o banco de dados foi perdida e já foi restabelecida.\r"
+                                            "A estação continua com a mesma ordem e o mesmo produto.")});
+        QCOMPARE(w->ordemAtual(), qint64(1001));
+        m_prompts->clear();
+        weigh(w, QStringLiteral("13.000"));
+        pressF5(w);
+        QVERIFY2(standardMessages().isEmpty(), qPrintable(standardMessages().join('\n')));
+    }
+
     // Everything the operator was told since the last clear.
     QString told() const
     {
@@ -183,18 +200,9 @@ private slots:
             QVERIFY2(!meanwhile.join('\n').contains(QStringLiteral("Layout")), qPrintable(meanwhile.join('\n')));
             // The server comes back: the next box needs only a new weighing.
             m_cluster->restart();
-            m_prompts->clear();
-            weigh(w, QStringLiteral("12.500"));
-            pressF5(w);
-            QCOMPARE(standardMessages(),
-                     QStringList{QStringLiteral("A conexão com o banco de dados foi perdida e já foi restabelecida.\r"
-                                                "A estação continua com a mesma ordem e o mesmo produto.")});
-            QCOMPARE(w->ordemAtual(), qint64(1001));
-            // Said once: the following box is quiet.
-            m_prompts->clear();
-            weigh(w, QStringLiteral("13.000"));
-            pressF5(w);
-            QVERIFY2(standardMessages().isEmpty(), qPrintable(standardMessages().join('\n')));
+            nextBoxesAfterTheServerIsBack(w);
+            if (QTest::currentTestFailed())
+                return;
         });
         QCOMPARE(column(QStringLiteral("SELECT id_tabela_pcp || '/' || id_item_tabela_pcp || '/' || peso FROM vorda_pcp.lote_entrada "
                                        "ORDER BY id_lote_entrada")),
@@ -251,17 +259,9 @@ private slots:
                 QVERIFY2(!told().contains(QStringLiteral("Layout")), qPrintable(told()));
             }
             m_cluster->thaw();
-            m_prompts->clear();
-            weigh(w, QStringLiteral("12.500"));
-            pressF5(w);
-            QCOMPARE(standardMessages(),
-                     QStringList{QStringLiteral("A conexão com o banco de dados foi perdida e já foi restabelecida.\r"
-                                                "A estação continua com a mesma ordem e o mesmo produto.")});
-            QCOMPARE(w->ordemAtual(), qint64(1001));
-            m_prompts->clear();
-            weigh(w, QStringLiteral("13.000"));
-            pressF5(w);
-            QVERIFY2(standardMessages().isEmpty(), qPrintable(standardMessages().join('\n')));
+            nextBoxesAfterTheServerIsBack(w);
+            if (QTest::currentTestFailed())
+                return;
             if (host)
                 QCOMPARE(PQstatus(host), CONNECTION_OK);
         });

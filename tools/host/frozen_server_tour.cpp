@@ -38,14 +38,8 @@ void ScriptedOperator::frozenServerTour(QPointer<QWidget> st, KeyFn key, std::fu
     }
     if (m_watchdog.isActive())
         m_watchdog.start(m_watchdog.remainingTime() + 120000);
-    auto focusOr = [st]() -> QWidget * {
-        QWidget *f = QApplication::focusWidget();
-        return f && f->window() == st ? f : st.data();
-    };
-    auto confirmable = [st] {
-        auto *ok = st ? st->findChild<QPushButton *>(QStringLiteral("BitBtn3")) : nullptr;
-        return ok && ok->isEnabled();
-    };
+    auto focusOr = [st] { return keyTarget(st); };
+    auto confirmable = [st] { return canConfirm(st); };
     const int stable = 30000, printed = 30000;
     // A weighed product: its box waits for a stable weight on the scale simulator.
     openProduct(st, key, QStringLiteral("DESOSSA"), QStringLiteral("1001"), [=, this] {

@@ -41,10 +41,7 @@ void ScriptedOperator::palletTour(QPointer<QWidget> st, KeyFn key, std::function
     std::printf("station-host: pallet %s, produced %s of %s\n", qPrintable(pallet), qPrintable(text(st, "lb_Produzido")),
                 qPrintable(text(st, "lb_Programado")));
     screenshot(st);
-    auto confirmable = [st] {
-        auto *ok = st ? st->findChild<QPushButton *>(QStringLiteral("BitBtn3")) : nullptr;
-        return ok && ok->isEnabled();
-    };
+    auto confirmable = [st] { return canConfirm(st); };
     auto f5 = [st, key] {
         if (st)
             key(QApplication::focusWidget() && QApplication::focusWidget()->window() == st ? QApplication::focusWidget()

@@ -154,14 +154,8 @@ bool ScriptedOperator::preLabelWindow(QWidget *window)
 
 void ScriptedOperator::preLabelTour(QPointer<QWidget> st, KeyFn key, ProductFn product, std::function<void()> then)
 {
-    auto focusOr = [st]() -> QWidget * {
-        QWidget *f = QApplication::focusWidget();
-        return f && f->window() == st ? f : st.data();
-    };
-    auto confirmable = [st] {
-        auto *ok = st ? st->findChild<QPushButton *>(QStringLiteral("BitBtn3")) : nullptr;
-        return ok && ok->isEnabled();
-    };
+    auto focusOr = [st] { return keyTarget(st); };
+    auto confirmable = [st] { return canConfirm(st); };
     auto entry = [st] {
         auto *edit = st ? st->findChild<QLineEdit *>(QStringLiteral("Edit2")) : nullptr;
         return edit ? edit->text() : QString();

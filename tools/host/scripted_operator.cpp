@@ -248,6 +248,18 @@ void ScriptedOperator::waitUntil(const char *what, int timeoutMs, std::function<
     poll->start(100);
 }
 
+bool ScriptedOperator::canConfirm(const QPointer<QWidget> &st)
+{
+    auto *ok = st ? st->findChild<QPushButton *>(QStringLiteral("BitBtn3")) : nullptr;
+    return ok && ok->isEnabled();
+}
+
+QWidget *ScriptedOperator::keyTarget(const QPointer<QWidget> &st)
+{
+    QWidget *f = QApplication::focusWidget();
+    return f && f->window() == st ? f : st.data();
+}
+
 // The printer port of the session (the login's printer list).
 QString ScriptedOperator::printerPort() const
 {
@@ -280,10 +292,7 @@ bool ScriptedOperator::newLabelPrinted()
 // issued as three labels through the quantity window.
 void ScriptedOperator::weighingTour(QPointer<QWidget> st, KeyFn key, ProductFn product)
 {
-    auto confirmable = [st] {
-        auto *ok = st ? st->findChild<QPushButton *>(QStringLiteral("BitBtn3")) : nullptr;
-        return ok && ok->isEnabled();
-    };
+    auto confirmable = [st] { return canConfirm(st); };
     auto zero = [st] {
         auto *gross = st ? st->findChild<QLabel *>(QStringLiteral("lblPesoBruto")) : nullptr;
         return gross && gross->text().trimmed().toDouble() == 0.0;

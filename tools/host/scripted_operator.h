@@ -48,6 +48,10 @@ private:
     bool preLabelWindow(QWidget *window);
     void chooseStationLine(QPointer<QWidget> station, const QString &part);
     void waitUntil(const char *what, int timeoutMs, std::function<bool()> done, std::function<void()> then);
+    // The station's print button is enabled: a box can be confirmed.
+    static bool canConfirm(const QPointer<QWidget> &station);
+    // Where a key goes: the control with the keyboard when it is the station's, else the station.
+    static QWidget *keyTarget(const QPointer<QWidget> &station);
     QString printerPort() const;
     bool newLabelPrinted();
 
