@@ -911,12 +911,16 @@ void TGeraEtiquetaTesteira::atualizaPaineis()
     const int n = etiqueta.qtdEtiquetas;
     const QString status = QStringLiteral("Etiquetas Impressas: ") + QString::number(k) + QStringLiteral(" de ") + QString::number(n);
     bool palletFalhou = false;
+    // The last boxes and the items to produce are read here, off the UI thread; the window
+    // only shows them.
+    const std::shared_ptr<LabelJobWindow> janela = etiqueta.janela;
+    const std::optional<db::Result> resumo = janela ? leRefresco(janela->refrescoResumo()) : std::nullopt;
     // One call into the UI thread for the panels up to the pallet, one after its message.
-    ui([&status, &palletFalhou](LabelJobWindow &w) {
+    ui([&status, &palletFalhou, &resumo](LabelJobWindow &w) {
         w.AvancaBarraProgresso();
         w.AtualizaStatus(status);
         try { w.AtualizaRastreabilidade(); } catch (...) {}
-        try { w.AtualizaResumo(); } catch (...) {}
+        try { w.AtualizaResumoLido(resumo); } catch (...) {}
         try {
             w.AtualizaPallet();
         } catch (...) {
@@ -925,7 +929,30 @@ void TGeraEtiquetaTesteira::atualizaPaineis()
     });
     if (palletFalhou)
         mensagem(QStringLiteral("Problemas com a impressão da Etiqueta Pallet!"), 20);
-    ui([](LabelJobWindow &w) { try { w.AtualizaSaldoProducao(); } catch (...) {} });
+    const std::optional<db::Result> saldo = janela ? leRefresco(janela->refrescoSaldoProducao()) : std::nullopt;
+    ui([&saldo](LabelJobWindow &w) { try { w.AtualizaSaldoProducaoLido(saldo); } catch (...) {} });
+}
+
+std::optional<db::Result> TGeraEtiquetaTesteira::leRefresco(const Refresco &r)
+{
+    if (r.vazio())
+        return std::nullopt;
+    try {
+        db::Connection &c = db::Connection::named(dataBaseNameThread);
+        if (c.inTransaction())
+            return std::nullopt;
+        const int antes = c.statementTimeout();
+        if (r.tempoLimiteMs > 0 && (antes <= 0 || r.tempoLimiteMs < antes))
+            c.setStatementTimeout(r.tempoLimiteMs);
+        struct Volta {
+            db::Connection &c;
+            int ms;
+            ~Volta() { c.setStatementTimeout(ms); }
+        } volta{c, antes};
+        return c.execPrepared(r.sql, r.params);
+    } catch (const std::exception &) {
+        return std::nullopt;   // bookkeeping: the window reads itself
+    }
 }
 
 void TGeraEtiquetaTesteira::ui(const std::function<void(LabelJobWindow &)> &step)

@@ -25,6 +25,8 @@
 // operator sees any message about it. Bookkeeping after the label (the layout's use, the
 // station's panels) never fails the box.
 
+#include "db/connection.h"
+#include "db/result.h"
 #include "labels/layout_printer.h"
 
 #include <QDateTime>
@@ -58,6 +60,17 @@ struct TRastreioOrigem {
 
 // The station's window objects a job refreshes. Every method runs on the UI thread; the
 // defaults do nothing (an object the request does not have).
+// A statement whose rows refresh a window after a label (the last boxes, the items to
+// produce). The job reads it on its own connection once the label is out, so the window does
+// not wait for the server; `tempoLimiteMs` bounds it (a refresh is bookkeeping).
+struct Refresco {
+    QString sql;
+    db::Params params;
+    int tempoLimiteMs = 0;
+    bool vazio() const { return sql.isEmpty(); }
+    bool operator==(const Refresco &o) const { return sql == o.sql && params == o.params; }
+};
+
 class LabelJobWindow {
 public:
     virtual ~LabelJobWindow() = default;
@@ -75,6 +88,22 @@ public:
     // Reopens the pallet query; false when there is none. Throws when reopening fails.
     virtual bool AtualizaPallet() { return false; }
     virtual void AtualizaSaldoProducao() {}
+    // The refreshes the job reads for the window after each label (empty: the window reads
+    // itself). Asked from the job's thread: fixed when the window object is made.
+    virtual Refresco refrescoResumo() const { return {}; }
+    virtual Refresco refrescoSaldoProducao() const { return {}; }
+    // The refreshes with the rows the job read for them (none: not read, the window reads
+    // itself).
+    virtual void AtualizaResumoLido(const std::optional<db::Result> &linhas)
+    {
+        (void)linhas;
+        AtualizaResumo();
+    }
+    virtual void AtualizaSaldoProducaoLido(const std::optional<db::Result> &linhas)
+    {
+        (void)linhas;
+        AtualizaSaldoProducao();
+    }
     virtual void MostraConfirmacao() {}
     virtual void OcultaConfirmacao() {}
     // The internal-label list (Q_EtiquetaInterna): whether it is open, its ids, and closing
@@ -292,6 +321,9 @@ private:
     bool AtualizaPrateleira();
     void imprime();
     void atualizaPaineis();
+    // A window's refresh read on the job's connection; none when it has no statement or the
+    // read failed (the window then reads itself).
+    std::optional<db::Result> leRefresco(const Refresco &r);
     void mensagem(const QString &texto, int fonte);   // held back while the label's box is open
     void mostra(const QString &texto, int fonte);
     bool caixaEmAberto() const;    // a recorded box neither delivered nor undone

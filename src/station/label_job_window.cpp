@@ -18,6 +18,10 @@ StationLabelJobWindow::StationLabelJobWindow(TF_ImpressaoEtiquetas *station, TF_
         for (const TEtiquetaInterna &e : station->etiquetaInterna)
             m_internas.append(e.ID);
     m_internasAbertas = !m_internas.isEmpty();
+    if (station) {
+        m_resumo = station->refrescoResumo();
+        m_saldo = station->refrescoSaldoProducao();
+    }
 }
 
 void StationLabelJobWindow::IniciaStatus(const QString &texto)
@@ -67,6 +71,18 @@ void StationLabelJobWindow::AtualizaSaldoProducao()
 {
     if (m_station)
         m_station->AtualizaSaldoProducao();
+}
+
+void StationLabelJobWindow::AtualizaResumoLido(const std::optional<db::Result> &linhas)
+{
+    if (m_station)
+        m_station->AtualizaResumoLido(m_resumo, linhas);
+}
+
+void StationLabelJobWindow::AtualizaSaldoProducaoLido(const std::optional<db::Result> &linhas)
+{
+    if (m_station)
+        m_station->AtualizaSaldoProducaoLido(m_saldo, linhas);
 }
 
 void StationLabelJobWindow::MostraConfirmacao()

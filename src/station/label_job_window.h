@@ -30,6 +30,10 @@ public:
     void AtualizaResumo() override;
     bool AtualizaPallet() override;
     void AtualizaSaldoProducao() override;
+    labels::Refresco refrescoResumo() const override { return m_resumo; }
+    labels::Refresco refrescoSaldoProducao() const override { return m_saldo; }
+    void AtualizaResumoLido(const std::optional<db::Result> &linhas) override;
+    void AtualizaSaldoProducaoLido(const std::optional<db::Result> &linhas) override;
     void MostraConfirmacao() override;
     void OcultaConfirmacao() override;
     // The internal labels the station had read when the request was made: the job ties them
@@ -45,6 +49,8 @@ private:
     QList<QVariant> m_internas;
     bool m_internasAbertas = false;
     bool m_mostraProgresso = false;
+    // The refreshes' statements when the request was made (the job reads them).
+    labels::Refresco m_resumo, m_saldo;
 };
 
 } // namespace station

@@ -238,7 +238,7 @@ void TF_ImpressaoEtiquetas::atualizarGridProdutosProcessos()
 
 void TF_ImpressaoEtiquetas::atualizarGridProdutosProcessos(const QString &vNomeTerminal, TOrdemProdutosProcesso ordenacao,
                                                            int filtraMinhaEstacao, const QVariant &idProcessoProducao,
-                                                           const QVariant &idTabelaPcp)
+                                                           const QVariant &idTabelaPcp, const db::Result *lido)
 {
     // 1.
     QString produto;
@@ -256,7 +256,9 @@ void TF_ImpressaoEtiquetas::atualizarGridProdutosProcessos(const QString &vNomeT
         Q_SaldoProducao.setParam(QStringLiteral("filtro_minha_estacao"), filtraMinhaEstacao);
         Q_SaldoProducao.setParam(QStringLiteral("nome_computador"), vNomeTerminal);
         AtivaBlocosSQL(Q_SaldoProducao, {nomeBloco(ordenacao)}, true);
-        {
+        if (lido) {
+            Q_SaldoProducao.openWith(*lido);
+        } else {
             TempoLimiteConsulta limite(Q_SaldoProducao.connection(), kTempoLimiteAtualizacaoMs);
             Q_SaldoProducao.open();
         }
@@ -355,6 +357,62 @@ void TF_ImpressaoEtiquetas::AtualizaSaldoProducao()
 {
     if (pnlProcesso->isVisible())
         atualizarGridProdutosProcessos();
+}
+
+labels::Refresco TF_ImpressaoEtiquetas::refrescoResumo() const
+{
+    // As BuscaResumoProducao binds it.
+    const bool porProcesso = pnlProcesso->isVisible();
+    labels::Refresco r;
+    r.sql = progress_sql::Q_Resumo;
+    r.params = {{QStringLiteral("id_tabela_pcp"), ordemResumo()},
+                {QStringLiteral("nome_terminal"), nomeTerminal},
+                {QStringLiteral("filtra_processo"), porProcesso ? 1 : 0},
+                {QStringLiteral("id_processo"), porProcesso ? processoAtual().toLongLong() : 0}};
+    return r;
+}
+
+labels::Refresco TF_ImpressaoEtiquetas::refrescoSaldoProducao() const
+{
+    if (!pnlProcesso->isVisible())
+        return {};
+    // As atualizarGridProdutosProcessos() binds it.
+    const TOrdemProdutosProcesso ordenacao = ordenacaoDoIndice(cmbClassificar->currentIndex());
+    const QVariant processo = processoAtual();
+    const qint64 ordem = ordemResumo();
+    labels::Refresco r;
+    r.sql = AtivaBlocosSQL(AtivaBlocosSQL(Q_SaldoProducao.sqlText(), blocosOrdenacao(), false), {nomeBloco(ordenacao)}, true);
+    r.params = {{QStringLiteral("id_tabela_pcp"), QVariant(ordem)},
+                {QStringLiteral("id_processo"), processo.isNull() ? QVariant(0) : QVariant(processo.toLongLong())},
+                {QStringLiteral("filtro_minha_estacao"), cmbItens->currentIndex() == 1 ? 1 : 0},
+                {QStringLiteral("nome_computador"), nomeTerminal}};
+    r.tempoLimiteMs = kTempoLimiteAtualizacaoMs;
+    return r;
+}
+
+void TF_ImpressaoEtiquetas::AtualizaResumoLido(const labels::Refresco &r, const std::optional<db::Result> &linhas)
+{
+    if (!linhas || r.vazio() || !(r == refrescoResumo())) {
+        AtualizaResumo();
+        return;
+    }
+    Q_Resumo.close();
+    for (const auto &p : r.params)
+        Q_Resumo.setParam(p.first, p.second);
+    Q_Resumo.openWith(*linhas);
+    mostraResumo();
+}
+
+void TF_ImpressaoEtiquetas::AtualizaSaldoProducaoLido(const labels::Refresco &r, const std::optional<db::Result> &linhas)
+{
+    if (!pnlProcesso->isVisible())
+        return;
+    if (!linhas || r.vazio() || !(r == refrescoSaldoProducao())) {
+        atualizarGridProdutosProcessos();
+        return;
+    }
+    atualizarGridProdutosProcessos(nomeTerminal, ordenacaoDoIndice(cmbClassificar->currentIndex()),
+                                   cmbItens->currentIndex() == 1 ? 1 : 0, processoAtual(), ordemResumo(), &*linhas);
 }
 
 // --- the balance window ------------------------------------------------------------------------

@@ -542,9 +542,17 @@ public:
     void abreResumoLote();
     // The new box at the top of the last boxes (before the job has recorded it).
     void ResumoNovaCaixa(const QString &numeroCaixa, double peso);
+    // `lido`: the grid's rows already read for this very statement (the label job's refresh).
     void atualizarGridProdutosProcessos(const QString &vNomeTerminal, TOrdemProdutosProcesso ordenacao,
                                         int filtraMinhaEstacao, const QVariant &idProcessoProducao,
-                                        const QVariant &idTabelaPcp);
+                                        const QVariant &idTabelaPcp, const db::Result *lido = nullptr);
+    // The label job's refreshes after a label: their statements as they stand now (the job
+    // reads them on its own connection), and the rows it read for them, shown when the
+    // statement still is the one the station would run now; otherwise the station reads.
+    labels::Refresco refrescoResumo() const;
+    labels::Refresco refrescoSaldoProducao() const;   // empty while the items grid is hidden
+    void AtualizaResumoLido(const labels::Refresco &r, const std::optional<db::Result> &linhas);
+    void AtualizaSaldoProducaoLido(const labels::Refresco &r, const std::optional<db::Result> &linhas);
     void mostraGradeProdutos();
     void ctrlProdutosClick(int row);
     void cmbItensCloseUp();

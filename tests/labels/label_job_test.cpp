@@ -40,6 +40,17 @@ struct RecordingWindow : LabelJobWindow {
     bool offUiThread = false;
     int resumos = 0;
     std::function<void(int)> afterLabel;   // runs in AtualizaResumo with the label count
+    // The last boxes' statement the job reads for the window (none: the window reads itself),
+    // and what it handed over after each label.
+    labels::Refresco resumo;
+    QList<std::optional<db::Result>> resumosLidos;
+    labels::Refresco refrescoResumo() const override { return resumo; }
+    void AtualizaResumoLido(const std::optional<db::Result> &linhas) override
+    {
+        check();
+        resumosLidos << linhas;
+        AtualizaResumo();
+    }
 
     void check()
     {
@@ -570,6 +581,39 @@ private slots:
         QCOMPARE(column("SELECT numero_caixa FROM vorda_pcp.lote_entrada_entrega"), QStringList{"00000003"});
         QCOMPARE(scalar("SELECT count(*) FROM vorda_ven.layout_exp WHERE id_layout_exp = 20 AND data_utilizacao IS NOT NULL "
                         "AND usuario_utilizacao = upper('teste_etiqueta')").toInt(), 1);
+    }
+
+    // The window's refresh after a label is read by the job on its own connection and handed
+    // over with the label's box in it; a refresh that fails leaves the window to read itself,
+    // and the box and its label are not touched by it.
+    void refreshReadByTheJob()
+    {
+        auto w = std::make_shared<RecordingWindow>();
+        w->resumo.sql = QStringLiteral("SELECT numero_caixa FROM vorda_pcp.lote_entrada WHERE nome_terminal = :terminal "
+                                       "ORDER BY id_lote_entrada DESC LIMIT 26");
+        w->resumo.params = {{QStringLiteral("terminal"), QStringLiteral("TERMINALTESTE")}};
+        w->resumo.tempoLimiteMs = 1500;
+        TEtiqueta e = commonRequest(w);
+        e.qtdEtiquetas = 2;
+        run(e);
+        QCOMPARE(w->resumosLidos.size(), 2);
+        QVERIFY(w->resumosLidos.at(0) && w->resumosLidos.at(1));
+        QCOMPARE(w->resumosLidos.at(0)->value(0, 0).toString(), QStringLiteral("000000123"));
+        QCOMPARE(w->resumosLidos.at(1)->rowCount(), 2);
+        QCOMPARE(w->resumos, 2);
+        QVERIFY(!w->offUiThread);
+
+        auto failing = std::make_shared<RecordingWindow>();
+        failing->resumo.sql = QStringLiteral("SELECT sem_tal_coluna FROM vorda_pcp.lote_entrada");
+        TEtiqueta f = commonRequest(failing);
+        f.numeroCaixa = QStringLiteral("000000124");
+        run(f);
+        QCOMPARE(failing->resumosLidos.size(), 1);
+        QVERIFY(!failing->resumosLidos.at(0));
+        QCOMPARE(failing->resumos, 1);   // the window read itself
+        QCOMPARE(failing->printed, QStringList{"CX 000000124"});
+        QVERIFY(audit().isEmpty());
+        QVERIFY2(messages().isEmpty(), qPrintable(messages().join('\n')));
     }
 
     // A template layout held the same way: its box costs the box statement, the data query and
