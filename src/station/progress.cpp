@@ -138,13 +138,37 @@ void TF_ImpressaoEtiquetas::BuscaResumoProducao(const QString &NomeUser, qint64 
 {
     (void)NomeUser;   // the terminal is the station's
     Q_Resumo.close();
-    Q_Resumo.setParam(QStringLiteral("id_tabela_pcp"), vIdOp);
-    Q_Resumo.setParam(QStringLiteral("nome_terminal"), nomeTerminal);
-    const bool porProcesso = pnlProcesso->isVisible();
-    Q_Resumo.setParam(QStringLiteral("filtra_processo"), porProcesso ? 1 : 0);
-    Q_Resumo.setParam(QStringLiteral("id_processo"), porProcesso ? processoAtual().toLongLong() : 0);
+    for (const auto &p : resumo(vIdOp).params)
+        Q_Resumo.setParam(p.first, p.second);
     Q_Resumo.open();
     mostraResumo();
+}
+
+labels::Refresco TF_ImpressaoEtiquetas::resumo(qint64 vIdOp) const
+{
+    const bool porProcesso = pnlProcesso->isVisible();
+    labels::Refresco r;
+    r.sql = progress_sql::Q_Resumo;
+    r.params = {{QStringLiteral("id_tabela_pcp"), vIdOp},
+                {QStringLiteral("nome_terminal"), nomeTerminal},
+                {QStringLiteral("filtra_processo"), porProcesso ? 1 : 0},
+                {QStringLiteral("id_processo"), porProcesso ? processoAtual().toLongLong() : 0}};
+    return r;
+}
+
+labels::Refresco TF_ImpressaoEtiquetas::saldoProducao(const QString &vNomeTerminal, TOrdemProdutosProcesso ordenacao,
+                                                      int filtraMinhaEstacao, const QVariant &idProcessoProducao,
+                                                      const QVariant &idTabelaPcp) const
+{
+    labels::Refresco r;
+    r.sql = AtivaBlocosSQL(AtivaBlocosSQL(Q_SaldoProducao.sqlText(), blocosOrdenacao(), false), {nomeBloco(ordenacao)}, true);
+    r.params = {{QStringLiteral("id_tabela_pcp"), idTabelaPcp.isNull() ? QVariant(0) : idTabelaPcp},
+                {QStringLiteral("id_processo"),
+                 idProcessoProducao.isNull() ? QVariant(0) : QVariant(idProcessoProducao.toLongLong())},
+                {QStringLiteral("filtro_minha_estacao"), filtraMinhaEstacao},
+                {QStringLiteral("nome_computador"), vNomeTerminal}};
+    r.tempoLimiteMs = kTempoLimiteAtualizacaoMs;
+    return r;
 }
 
 void TF_ImpressaoEtiquetas::ResumoNovaCaixa(const QString &numeroCaixa, double peso)
@@ -248,14 +272,12 @@ void TF_ImpressaoEtiquetas::atualizarGridProdutosProcessos(const QString &vNomeT
     ctrlProdutos->setUpdatesEnabled(false);
     QString erro;
     try {
+        const labels::Refresco grade =
+            saldoProducao(vNomeTerminal, ordenacao, filtraMinhaEstacao, idProcessoProducao, idTabelaPcp);
         Q_SaldoProducao.close();
-        AtivaBlocosSQL(Q_SaldoProducao, blocosOrdenacao(), false);
-        Q_SaldoProducao.setParam(QStringLiteral("id_tabela_pcp"), idTabelaPcp.isNull() ? QVariant(0) : idTabelaPcp);
-        Q_SaldoProducao.setParam(QStringLiteral("id_processo"),
-                                 idProcessoProducao.isNull() ? QVariant(0) : QVariant(idProcessoProducao.toLongLong()));
-        Q_SaldoProducao.setParam(QStringLiteral("filtro_minha_estacao"), filtraMinhaEstacao);
-        Q_SaldoProducao.setParam(QStringLiteral("nome_computador"), vNomeTerminal);
-        AtivaBlocosSQL(Q_SaldoProducao, {nomeBloco(ordenacao)}, true);
+        Q_SaldoProducao.setSql(grade.sql);
+        for (const auto &p : grade.params)
+            Q_SaldoProducao.setParam(p.first, p.second);
         if (lido) {
             Q_SaldoProducao.openWith(*lido);
         } else {
@@ -361,33 +383,16 @@ void TF_ImpressaoEtiquetas::AtualizaSaldoProducao()
 
 labels::Refresco TF_ImpressaoEtiquetas::refrescoResumo() const
 {
-    // As BuscaResumoProducao binds it.
-    const bool porProcesso = pnlProcesso->isVisible();
-    labels::Refresco r;
-    r.sql = progress_sql::Q_Resumo;
-    r.params = {{QStringLiteral("id_tabela_pcp"), ordemResumo()},
-                {QStringLiteral("nome_terminal"), nomeTerminal},
-                {QStringLiteral("filtra_processo"), porProcesso ? 1 : 0},
-                {QStringLiteral("id_processo"), porProcesso ? processoAtual().toLongLong() : 0}};
-    return r;
+    return resumo(ordemResumo());   // as AtualizaResumo reads it
 }
 
 labels::Refresco TF_ImpressaoEtiquetas::refrescoSaldoProducao() const
 {
     if (!pnlProcesso->isVisible())
         return {};
-    // As atualizarGridProdutosProcessos() binds it.
-    const TOrdemProdutosProcesso ordenacao = ordenacaoDoIndice(cmbClassificar->currentIndex());
-    const QVariant processo = processoAtual();
-    const qint64 ordem = ordemResumo();
-    labels::Refresco r;
-    r.sql = AtivaBlocosSQL(AtivaBlocosSQL(Q_SaldoProducao.sqlText(), blocosOrdenacao(), false), {nomeBloco(ordenacao)}, true);
-    r.params = {{QStringLiteral("id_tabela_pcp"), QVariant(ordem)},
-                {QStringLiteral("id_processo"), processo.isNull() ? QVariant(0) : QVariant(processo.toLongLong())},
-                {QStringLiteral("filtro_minha_estacao"), cmbItens->currentIndex() == 1 ? 1 : 0},
-                {QStringLiteral("nome_computador"), nomeTerminal}};
-    r.tempoLimiteMs = kTempoLimiteAtualizacaoMs;
-    return r;
+    // As atualizarGridProdutosProcessos() reads it.
+    return saldoProducao(nomeTerminal, ordenacaoDoIndice(cmbClassificar->currentIndex()), cmbItens->currentIndex() == 1 ? 1 : 0,
+                         processoAtual(), ordemResumo());
 }
 
 void TF_ImpressaoEtiquetas::AtualizaResumoLido(const labels::Refresco &r, const std::optional<db::Result> &linhas)

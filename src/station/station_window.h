@@ -550,6 +550,10 @@ public:
     // reads them on its own connection), and the rows it read for them, shown when the
     // statement still is the one the station would run now; otherwise the station reads.
     labels::Refresco refrescoResumo() const;
+    // The statements of the last boxes and of the items grid as the station binds them.
+    labels::Refresco resumo(qint64 vIdOp) const;
+    labels::Refresco saldoProducao(const QString &vNomeTerminal, TOrdemProdutosProcesso ordenacao, int filtraMinhaEstacao,
+                                   const QVariant &idProcessoProducao, const QVariant &idTabelaPcp) const;
     labels::Refresco refrescoSaldoProducao() const;   // empty while the items grid is hidden
     void AtualizaResumoLido(const labels::Refresco &r, const std::optional<db::Result> &linhas);
     void AtualizaSaldoProducaoLido(const labels::Refresco &r, const std::optional<db::Result> &linhas);
