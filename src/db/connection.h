@@ -281,4 +281,23 @@ private:
     bool m_done = false;
 };
 
+// Bounds the statements run on a connection while it lives (milliseconds, only ever shorter
+// than the connection's own bound; restored when it ends): a refresh is cancelled instead of
+// holding whoever runs it.
+class ScopedStatementTimeout {
+public:
+    ScopedStatementTimeout(Connection &connection, int ms) : m_connection(connection), m_previous(connection.statementTimeout())
+    {
+        if (ms > 0 && (m_previous <= 0 || ms < m_previous))
+            m_connection.setStatementTimeout(ms);
+    }
+    ~ScopedStatementTimeout() { m_connection.setStatementTimeout(m_previous); }
+    ScopedStatementTimeout(const ScopedStatementTimeout &) = delete;
+    ScopedStatementTimeout &operator=(const ScopedStatementTimeout &) = delete;
+
+private:
+    Connection &m_connection;
+    int m_previous;
+};
+
 } // namespace db

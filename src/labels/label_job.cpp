@@ -941,14 +941,7 @@ std::optional<db::Result> TGeraEtiquetaTesteira::leRefresco(const Refresco &r)
         db::Connection &c = db::Connection::named(dataBaseNameThread);
         if (c.inTransaction())
             return std::nullopt;
-        const int antes = c.statementTimeout();
-        if (r.tempoLimiteMs > 0 && (antes <= 0 || r.tempoLimiteMs < antes))
-            c.setStatementTimeout(r.tempoLimiteMs);
-        struct Volta {
-            db::Connection &c;
-            int ms;
-            ~Volta() { c.setStatementTimeout(ms); }
-        } volta{c, antes};
+        db::ScopedStatementTimeout limite(c, r.tempoLimiteMs);
         return c.execPrepared(r.sql, r.params);
     } catch (const std::exception &) {
         return std::nullopt;   // bookkeeping: the window reads itself

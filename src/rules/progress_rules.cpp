@@ -157,18 +157,6 @@ int posicaoProgresso(double percentual)
 
 namespace station {
 
-TempoLimiteConsulta::TempoLimiteConsulta(db::Connection &conexao, int ms)
-    : m_conexao(conexao), m_anterior(conexao.statementTimeout())
-{
-    if (ms > 0 && (m_anterior <= 0 || ms < m_anterior))
-        m_conexao.setStatementTimeout(ms);
-}
-
-TempoLimiteConsulta::~TempoLimiteConsulta()
-{
-    m_conexao.setStatementTimeout(m_anterior);
-}
-
 bool falhaNova(QString &ultima, const QString &erro)
 {
     if (erro.isEmpty()) {

@@ -5,6 +5,8 @@
 // blocks), the balance of an order's product (the balance window's query), the closing of an
 // order item whose quantity is reached, and the colour of a progress bar.
 
+#include "db/connection.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -52,27 +54,9 @@ CorRgb corProgresso(double percentual);
 // The bar's position (0..100).
 int posicaoProgresso(double percentual);
 
-} // namespace station
-
-namespace db {
-class Connection;
-}
-
-namespace station {
-
 // Bounds the statements of a refresh on a connection (milliseconds; restored when it ends), so
 // a slow refresh is cancelled instead of holding the window that runs it.
-class TempoLimiteConsulta {
-public:
-    TempoLimiteConsulta(db::Connection &conexao, int ms);
-    ~TempoLimiteConsulta();
-    TempoLimiteConsulta(const TempoLimiteConsulta &) = delete;
-    TempoLimiteConsulta &operator=(const TempoLimiteConsulta &) = delete;
-
-private:
-    db::Connection &m_conexao;
-    int m_anterior;
-};
+using TempoLimiteConsulta = db::ScopedStatementTimeout;
 
 // The bound of the balance window's tick and of the items grid's reload.
 constexpr int kTempoLimiteAtualizacaoMs = 1500;
