@@ -196,16 +196,63 @@ db::Params paramsCaixa(const TEtiqueta &e)
     };
 }
 
-// Whether one of the checks that need nothing from the server fails (2, 5 to 10 and 13 of
-// ValidaEtiqueta, in the branch the line's process type takes).
+// The checks of ValidaEtiqueta that need nothing from the server: the first that fails, with
+// the operator's words and their font size.
+struct FalhaLocal {
+    QString texto;
+    int fonte;
+};
+
+// 2: the factory code a carcass-rail label prints.
+std::optional<FalhaLocal> falhaCodigoFabrica(const TEtiqueta &e)
+{
+    if (e.imprimeCodigoFabricaCodBar && e.codigoFabricaCodBar.isEmpty())
+        return FalhaLocal{QStringLiteral("É necessário parametrizar o Código de Fábrica no Cadastro de Linhas de Produção! Linha código => ")
+                              + num(e.idLinhaProducao),
+                          20};
+    return std::nullopt;
+}
+
+// 5 to 10: product, pieces, tare and weight of the request.
+std::optional<FalhaLocal> falhaPecasPeso(const TEtiqueta &e)
+{
+    if (e.codigoProduto.trimmed().isEmpty())
+        return FalhaLocal{QStringLiteral("Informe o Produto!"), 35};
+    if (e.qtdPC == 0)
+        return FalhaLocal{QStringLiteral("Informe a Quantidade de Peças!"), 35};
+    if (e.validaTara && e.tara < 0)
+        return FalhaLocal{QStringLiteral("Tara inválida, não pode ser negativa!"), 30};
+    if (e.validaPeso && e.pesoLiquido == 0)
+        return FalhaLocal{QStringLiteral("Peso inválido!") + kCR + QStringLiteral("Peso 0(zerado)!"), 30};
+    if (e.validaQtdMinima && e.qtdPC < e.qtdPcMinima)
+        return FalhaLocal{QStringLiteral("Quantidade inferior à quantidade mínima exigida para cada caixa!") + kCR
+                              + QStringLiteral("( Mínimo: ") + QString::number(e.qtdPcMinima) + QStringLiteral(" )"),
+                          20};
+    if (e.validaQtdMaxima && e.qtdPC > e.qtdPcMaxima)
+        return FalhaLocal{QStringLiteral("Quantidade superior à quantidade máxima permitida para cada caixa! ( Máximo: ")
+                              + QString::number(e.qtdPcMaxima) + QStringLiteral(" )"),
+                          20};
+    return std::nullopt;
+}
+
+// 13: the weight within the lot's limits.
+std::optional<FalhaLocal> falhaLimitesPeso(const TEtiqueta &e)
+{
+    if (e.validaPesoMinimoMaximo && (e.pesoLiquido < e.pesoMinimo || e.pesoLiquido > e.pesoMaximo))
+        return FalhaLocal{QStringLiteral("Peso inválido!") + kCR + QStringLiteral("Deve estar entre ")
+                              + txt::formatFloat(QStringLiteral("0.000"), e.pesoMinimo) + QStringLiteral(" Kg e ")
+                              + txt::formatFloat(QStringLiteral("0.000"), e.pesoMaximo) + QStringLiteral(" Kg"),
+                          23};
+    return std::nullopt;
+}
+
+// Whether one of those fails, in the branch the line's process type takes (the box statement
+// then records nothing).
 bool falhaVerificacaoLocal(const TEtiqueta &e)
 {
     if (e.origemProcessoLinha == QLatin1String("T"))
-        return e.imprimeCodigoFabricaCodBar && e.codigoFabricaCodBar.isEmpty();
-    return e.codigoProduto.trimmed().isEmpty() || e.qtdPC == 0 || (e.validaTara && e.tara < 0)
-           || (e.validaPeso && e.pesoLiquido == 0) || (e.validaQtdMinima && e.qtdPC < e.qtdPcMinima)
-           || (e.validaQtdMaxima && e.qtdPC > e.qtdPcMaxima)
-           || (e.validaPesoMinimoMaximo && (e.pesoLiquido < e.pesoMinimo || e.pesoLiquido > e.pesoMaximo));
+        return falhaCodigoFabrica(e).has_value();
+    return falhaPecasPeso(e) || falhaLimitesPeso(e);
 }
 
 // Whether kGravaCaixa can take the label's number, checks and box: none of the checks it
@@ -1201,9 +1248,9 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
     }
 
     // 2: factory code on carcass-rail lines.
-    if (tendal && validouEtq && e.imprimeCodigoFabricaCodBar && e.codigoFabricaCodBar.isEmpty())
-        falha(QStringLiteral("É necessário parametrizar o Código de Fábrica no Cadastro de Linhas de Produção! Linha código => ")
-                  + num(e.idLinhaProducao), 20);
+    if (tendal && validouEtq)
+        if (const auto f = falhaCodigoFabrica(e))
+            falha(f->texto, f->fonte);
 
     if (!tendal) {
         const auto existe = [&](const QString &table, const QString &column, const QString &key) {
@@ -1220,20 +1267,9 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
         if (validouEtq && !(lido ? leitura.value(0, 2).toBool()
                                  : existe(QStringLiteral("VORDA_PCP.PARAMETRO_LOTE"), QStringLiteral("NUMERO_LOTE"), num(e.numeroLote))))
             falha(QStringLiteral("Informe o Lote!"), 35);
-        if (validouEtq && e.codigoProduto.trimmed().isEmpty())
-            falha(QStringLiteral("Informe o Produto!"), 35);
-        if (validouEtq && e.qtdPC == 0)
-            falha(QStringLiteral("Informe a Quantidade de Peças!"), 35);
-        if (validouEtq && e.validaTara && e.tara < 0)
-            falha(QStringLiteral("Tara inválida, não pode ser negativa!"), 30);
-        if (validouEtq && e.validaPeso && e.pesoLiquido == 0)
-            falha(QStringLiteral("Peso inválido!") + kCR + QStringLiteral("Peso 0(zerado)!"), 30);
-        if (validouEtq && e.validaQtdMinima && e.qtdPC < e.qtdPcMinima)
-            falha(QStringLiteral("Quantidade inferior à quantidade mínima exigida para cada caixa!") + kCR
-                      + QStringLiteral("( Mínimo: ") + QString::number(e.qtdPcMinima) + QStringLiteral(" )"), 20);
-        if (validouEtq && e.validaQtdMaxima && e.qtdPC > e.qtdPcMaxima)
-            falha(QStringLiteral("Quantidade superior à quantidade máxima permitida para cada caixa! ( Máximo: ")
-                      + QString::number(e.qtdPcMaxima) + QStringLiteral(" )"), 20);
+        if (validouEtq)   // 5 to 10
+            if (const auto f = falhaPecasPeso(e))
+                falha(f->texto, f->fonte);
         if (validouEtq) {   // 11: the order item
             try {
                 QVariant situacaoLida, produzida;
@@ -1285,10 +1321,9 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
             } catch (const std::exception &) {
             }
         }
-        if (validouEtq && e.validaPesoMinimoMaximo && (e.pesoLiquido < e.pesoMinimo || e.pesoLiquido > e.pesoMaximo))
-            falha(QStringLiteral("Peso inválido!") + kCR + QStringLiteral("Deve estar entre ")
-                      + txt::formatFloat(QStringLiteral("0.000"), e.pesoMinimo) + QStringLiteral(" Kg e ")
-                      + txt::formatFloat(QStringLiteral("0.000"), e.pesoMaximo) + QStringLiteral(" Kg"), 23);
+        if (validouEtq)   // 13
+            if (const auto f = falhaLimitesPeso(e))
+                falha(f->texto, f->fonte);
     }
 
     // 14: expiry.
