@@ -259,6 +259,18 @@ private slots:
                 QVERIFY2(!told().contains(QStringLiteral("Layout")), qPrintable(told()));
             }
             m_cluster->thaw();
+            // The server runs again once it answers a statement of a session of its own (the
+            // statement the host's handle left out is answered before it).
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    try {
+                        m_plant->db.exec(QStringLiteral("SELECT 1"));
+                        return true;
+                    } catch (const std::exception &) {
+                        return false;
+                    }
+                }(),
+                30000);
             nextBoxesAfterTheServerIsBack(w);
             if (QTest::currentTestFailed())
                 return;
