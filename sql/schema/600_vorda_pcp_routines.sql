@@ -120,24 +120,38 @@ AS $$ SELECT pkg_linha_producao.visualizaopturno($1::numeric, $2::numeric, $3) $
 -- completed ('C'). Closing sets SITUACAO 'E' and DATA_ENCERRAMENTO and ends the open period of
 -- the hours history. An order with items still to produce, or already closed, is left as it
 -- is. Returns 1 when the order was closed by this call, 0 otherwise.
+-- The order row is locked only when it is to be closed, and decided again under the lock: the
+-- call a box's confirmation makes for an order that stays open writes nothing (no row lock, no
+-- transaction id), so that statement's commit does not wait for the disk.
+CREATE FUNCTION pkg_tabela_pcp.ordem_sem_itens_a_produzir(p_id_tabela_pcp numeric)
+RETURNS boolean LANGUAGE sql STABLE
+AS $$
+  SELECT EXISTS (SELECT 1 FROM vorda_pcp.item_tabela_pcp WHERE id_tabela_pcp = p_id_tabela_pcp)
+     AND NOT EXISTS (SELECT 1 FROM vorda_pcp.item_tabela_pcp
+                      WHERE id_tabela_pcp = p_id_tabela_pcp AND situacao <> 'C')
+$$;
+
 CREATE FUNCTION pkg_tabela_pcp.encerra_ordem_producao(p_id_tabela_pcp numeric)
 RETURNS integer LANGUAGE plpgsql
 AS $$
 DECLARE
-  t record;
+  v_situacao vorda_pcp.tabela_pcp.situacao%TYPE;
 BEGIN
-  SELECT situacao, data_encerramento INTO t
+  SELECT situacao INTO v_situacao FROM vorda_pcp.tabela_pcp WHERE id_tabela_pcp = p_id_tabela_pcp;
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'Ordem de Produção % não cadastrada!', p_id_tabela_pcp
+      USING ERRCODE = 'no_data_found';
+  END IF;
+  IF v_situacao = 'E' OR NOT pkg_tabela_pcp.ordem_sem_itens_a_produzir(p_id_tabela_pcp) THEN
+    RETURN 0;
+  END IF;
+  SELECT situacao INTO v_situacao
     FROM vorda_pcp.tabela_pcp WHERE id_tabela_pcp = p_id_tabela_pcp FOR UPDATE;
   IF NOT FOUND THEN
     RAISE EXCEPTION 'Ordem de Produção % não cadastrada!', p_id_tabela_pcp
       USING ERRCODE = 'no_data_found';
   END IF;
-  IF t.situacao = 'E' THEN
-    RETURN 0;
-  END IF;
-  IF NOT EXISTS (SELECT 1 FROM vorda_pcp.item_tabela_pcp WHERE id_tabela_pcp = p_id_tabela_pcp)
-     OR EXISTS (SELECT 1 FROM vorda_pcp.item_tabela_pcp
-                 WHERE id_tabela_pcp = p_id_tabela_pcp AND situacao <> 'C') THEN
+  IF v_situacao = 'E' OR NOT pkg_tabela_pcp.ordem_sem_itens_a_produzir(p_id_tabela_pcp) THEN
     RETURN 0;
   END IF;
   UPDATE vorda_pcp.historico_horas_tabela_pcp

@@ -95,6 +95,22 @@ BEGIN
   DELETE FROM vorda_pcp.turno_linha_producao;
 END $$;
 
+-- An order that stays open is decided without locking its row: the call, as a box's
+-- confirmation makes it for every box, leaves its transaction without an id (nothing to write
+-- to disk at its commit), also when the item checked is not complete yet.
+DO $$
+BEGIN
+  IF pkg_tabela_pcp.encerra_ordem_producao(1) <> 0 THEN
+    RAISE EXCEPTION 'an order with items to produce was closed';
+  END IF;
+  PERFORM pkg_tabela_pcp.verifica_quantidade_produzida(1, (SELECT p.codigo_produto FROM vorda_ven.produto p
+                                                          JOIN vorda_pcp.item_tabela_pcp i ON i.sequencial_produto = p.sequencial_produto
+                                                          WHERE i.id_item_tabela_pcp = 1), 'K', 1);
+  IF pg_current_xact_id_if_assigned() IS NOT NULL THEN
+    RAISE EXCEPTION 'checking an order that stays open wrote (transaction id %)', pg_current_xact_id_if_assigned();
+  END IF;
+END $$;
+
 -- Closing an order: only when it has items and all are completed.
 DO $$
 BEGIN
