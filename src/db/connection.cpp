@@ -387,15 +387,20 @@ std::optional<QVariant> decode(Oid type, const char *raw, int length)
     }
 }
 
+} // namespace
+
 // --- parameters ----------------------------------------------------------------------------
 
-struct Bound {
+// Parameter values as libpq takes them.
+struct BoundValues {
     QVector<Oid> types;
     QVector<QByteArray> values;
     QVector<int> lengths;
     QVector<int> formats;
     QVector<bool> nulls;
 };
+
+namespace {
 
 QByteArray checkedText(const QString &name, const QString &text)
 {
@@ -406,9 +411,9 @@ QByteArray checkedText(const QString &name, const QString &text)
     return text.toUtf8();
 }
 
-Bound bind(const QStringList &names, const Params &params)
+BoundValues bind(const QStringList &names, const Params &params)
 {
-    Bound b;
+    BoundValues b;
     for (const QString &name : names) {
         QVariant v;
         for (const auto &p : params)
@@ -729,6 +734,9 @@ void Connection::close()
 {
     UseCheck use(*this);
     closeQueries();
+    // Answers not read yet go with the handle.
+    m_thenPipeline = false;
+    m_thenSent = 0;
     if (m_conn && m_owned)
         PQfinish(m_conn);
     else
@@ -862,6 +870,7 @@ void Connection::noticeLostServer()
 void Connection::checkSession()
 {
     UseCheck use(*this);
+    settleThen();
     if (!m_conn || m_transactionDepth > 0)
         return;
     if (!m_reconnecting && !m_abandoned)
@@ -981,6 +990,7 @@ bool Connection::reconnect(int waitMs)
 
 void Connection::checkUsable()
 {
+    settleThen();
     if (!m_conn)
         ensureOpen();
     if (m_restoring)
@@ -1117,68 +1127,93 @@ bool failed(PGresult *r)
 
 } // namespace
 
-void *Connection::exchange(const std::function<int()> &send)
-{
-    m_roundTrips.fetch_add(1, std::memory_order_relaxed);
-    if (!send())
-        raise(QStringLiteral("Falha ao enviar o comando"), nullptr);
-    // The shorter of the statement timeout and the answer wait; the cancel then gets its own
-    // short wait.
-    int bound = m_statementTimeoutMs;
-    if (m_answerWaitMs > 0 && (bound <= 0 || m_answerWaitMs < bound))
-        bound = m_answerWaitMs;
-    QDeadlineTimer deadline = bound > 0 ? QDeadlineTimer(bound) : QDeadlineTimer(QDeadlineTimer::Forever);
+// The wait for one answer: the shorter of the statement timeout and the answer wait, then a
+// cancel with its own short wait.
+struct Connection::AnswerWait {
+    explicit AnswerWait(int ms) : bound(ms), deadline(ms > 0 ? QDeadlineTimer(ms) : QDeadlineTimer(QDeadlineTimer::Forever)) {}
+    int bound;
+    QDeadlineTimer deadline;
     bool cancelled = false;
     bool silent = false;
     std::future<void> cancel;
-    PGresult *kept = nullptr;
-    for (;;) {
-        while (PQisBusy(m_conn)) {
-            if (!waitReadable(PQsocket(m_conn), deadline)) {
+    // Waits until libpq holds a whole message (or the connection failed); false when the
+    // server answered neither the statement nor its cancel in time.
+    bool input(PGconn *conn)
+    {
+        while (PQisBusy(conn)) {
+            if (!waitReadable(PQsocket(conn), deadline)) {
                 if (!cancelled) {
                     cancelled = true;
-                    cancel = requestCancel(m_conn);
+                    cancel = requestCancel(conn);
                     deadline = QDeadlineTimer(kCancelWaitMs);
                     continue;
                 }
-                // Not even the cancel was answered.
-                silent = true;
-                break;
+                silent = true;   // not even the cancel was answered
+                return false;
             }
-            if (!PQconsumeInput(m_conn))
+            if (!PQconsumeInput(conn))
                 break;
         }
-        if (silent)
-            break;
+        return true;
+    }
+};
+
+int Connection::answerBound() const
+{
+    int bound = m_statementTimeoutMs;
+    if (m_answerWaitMs > 0 && (bound <= 0 || m_answerWaitMs < bound))
+        bound = m_answerWaitMs;
+    return bound;
+}
+
+void *Connection::exchange(const std::function<int()> &send)
+{
+    settleThen();
+    m_roundTrips.fetch_add(1, std::memory_order_relaxed);
+    if (!send())
+        raise(QStringLiteral("Falha ao enviar o comando"), nullptr);
+    AnswerWait wait(answerBound());
+    PGresult *kept = nullptr;
+    while (wait.input(m_conn)) {
         PGresult *r = PQgetResult(m_conn);
         if (!r)
             break;
-        // The first failure wins; otherwise the last result.
-        if (!kept || !failed(kept)) {
-            PQclear(kept);
-            kept = r;
-        } else {
-            PQclear(r);
-        }
+        keepAnswer(kept, r);
         if (PQstatus(m_conn) != CONNECTION_OK)
             break;
     }
+    return endAnswer(wait, kept);
+}
+
+void Connection::keepAnswer(PGresult *&kept, PGresult *r)
+{
+    // The first failure wins; otherwise the last result.
+    if (!kept || !failed(kept)) {
+        PQclear(kept);
+        kept = r;
+    } else {
+        PQclear(r);
+    }
+}
+
+void *Connection::endAnswer(AnswerWait &wait, PGresult *kept)
+{
     // A statement that ended while its cancel was on the way: the next one is sent only once
     // the server took the cancel, else a request it takes later could cancel that next
     // statement. A connection of its own then gives the session up after this answer (the
     // next use logs in anew); the host's handle goes on.
-    if (cancelled && !silent && cancel.valid() && m_owned && PQstatus(m_conn) == CONNECTION_OK
-        && cancel.wait_for(std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 500)))
+    if (wait.cancelled && !wait.silent && wait.cancel.valid() && m_owned && PQstatus(m_conn) == CONNECTION_OK
+        && wait.cancel.wait_for(std::chrono::milliseconds(std::max<qint64>(wait.deadline.remainingTime(), 500)))
                != std::future_status::ready) {
         ::shutdown(PQsocket(m_conn), SHUT_RDWR);
         PQconsumeInput(m_conn);
     }
-    const QString seconds = txt::segundos(bound / 1000.0);
-    if (silent) {
+    const QString seconds = txt::segundos(wait.bound / 1000.0);
+    if (wait.silent) {
         PQclear(kept);
         loseSilentSession(seconds);
     }
-    if (cancelled && kept && failed(kept)
+    if (wait.cancelled && kept && failed(kept)
         && QByteArray(PQresultErrorField(kept, PG_DIAG_SQLSTATE)) == "57014") {
         PQclear(kept);
         throw DbError(QStringLiteral("O comando excedeu o tempo limite de %1 e foi cancelado.").arg(seconds),
@@ -1235,48 +1270,93 @@ Result Connection::execPrepared(const QString &sql, const Params &params)
     return run(sql, params, true);
 }
 
-Result Connection::run(const QString &sql, const Params &params, bool prepared)
+// A statement ready to send: its text with $n parameters and its values bound.
+struct Connection::Ready {
+    QString text;
+    QByteArray utf8;
+    BoundValues b;
+    QVector<const char *> values;
+    int count() const { return int(values.size()); }
+};
+
+Connection::Ready Connection::ready(const QString &sql, const Params &params)
 {
-    UseCheck use(*this);
     if (sql.contains(QChar(0)))
         throw DbError(QStringLiteral("O comando contém o caractere nulo (código 0)."), QStringLiteral("22021"));
-    const ParsedSql parsed = parseNamedParams(sql);
-    const Bound b = bind(parsed.names, params);
-    checkUsable();
+    // The same statements come back box after box: their conversion is kept per thread (a
+    // bounded number of texts).
+    static thread_local QHash<QString, ParsedSql> convertidos;
+    auto kept = convertidos.constFind(sql);
+    if (kept == convertidos.constEnd()) {
+        if (convertidos.size() >= 512)
+            convertidos.clear();
+        kept = convertidos.insert(sql, parseNamedParams(sql));
+    }
+    const ParsedSql &parsed = kept.value();
+    Ready s;
+    s.b = bind(parsed.names, params);
+    s.text = parsed.text;
+    s.utf8 = parsed.text.toUtf8();
+    const int n = int(parsed.names.size());
+    s.values.resize(n);
+    for (int i = 0; i < n; ++i)
+        s.values[i] = s.b.nulls[i] ? nullptr : s.b.values[i].constData();
+    return s;
+}
+
+void Connection::traceStatement(const QString &sql)
+{
     // STATION_SQL_TRACE=1: each statement's text (never its values) on the debug output, to
     // see what a benchmark's round trips are.
-    if (changesSession(parsed.text))
-        forgetSessionValues();
     static const bool trace = qEnvironmentVariableIsSet("STATION_SQL_TRACE");
     if (trace)
         qDebug().noquote() << "sql" << m_name << QString(sql).simplified().left(160);
-    const int n = int(parsed.names.size());
-    QVector<const char *> values(n);
-    for (int i = 0; i < n; ++i)
-        values[i] = b.nulls[i] ? nullptr : b.values[i].constData();
-    const QByteArray text = parsed.text.toUtf8();
-    constexpr int binaryResults = 1;
+}
+
+QString Connection::preparedKey(const Ready &s)
+{
+    QString key = s.text;
+    for (Oid t : s.b.types)
+        key += QLatin1Char(';') + QString::number(t);
+    return key;
+}
+
+QString Connection::prepare(const Ready &s)
+{
+    const QString key = preparedKey(s);
+    QString stmt = m_prepared.value(key);
+    if (stmt.isEmpty()) {
+        stmt = QStringLiteral("station_%1_%2")
+                   .arg(QLatin1String(loadTag()))
+                   .arg(g_statementCounter.fetch_add(1, std::memory_order_relaxed) + 1);
+        const QByteArray name = stmt.toLatin1();
+        commandOk(exchange([&] { return PQsendPrepare(m_conn, name.constData(), s.utf8.constData(), s.count(), s.b.types.constData()); }),
+                  QStringLiteral("Falha ao preparar o comando"));
+        m_prepared.insert(key, stmt);
+    }
+    return stmt;
+}
+
+namespace {
+constexpr int kBinaryResults = 1;
+} // namespace
+
+Result Connection::run(const QString &sql, const Params &params, bool prepared)
+{
+    UseCheck use(*this);
+    const Ready s = ready(sql, params);
+    checkUsable();
+    if (changesSession(s.text))
+        forgetSessionValues();
+    traceStatement(sql);
 
     PGresult *r = nullptr;
     if (prepared) {
-        QString key = parsed.text;
-        for (Oid t : b.types)
-            key += QLatin1Char(';') + QString::number(t);
         for (int attempt = 1;; ++attempt) {
-            QString stmt = m_prepared.value(key);
-            if (stmt.isEmpty()) {
-                stmt = QStringLiteral("station_%1_%2")
-                           .arg(QLatin1String(loadTag()))
-                           .arg(g_statementCounter.fetch_add(1, std::memory_order_relaxed) + 1);
-                const QByteArray name = stmt.toLatin1();
-                commandOk(exchange([&] { return PQsendPrepare(m_conn, name.constData(), text.constData(), n, b.types.constData()); }),
-                          QStringLiteral("Falha ao preparar o comando"));
-                m_prepared.insert(key, stmt);
-            }
-            const QByteArray name = stmt.toLatin1();
+            const QByteArray name = prepare(s).toLatin1();
             r = static_cast<PGresult *>(exchange([&] {
-                return PQsendQueryPrepared(m_conn, name.constData(), n, values.constData(), b.lengths.constData(),
-                                           b.formats.constData(), binaryResults);
+                return PQsendQueryPrepared(m_conn, name.constData(), s.count(), s.values.constData(), s.b.lengths.constData(),
+                                           s.b.formats.constData(), kBinaryResults);
             }));
             // The tables of the statement changed shape since it was prepared (a view redefined
             // with other column types): outside a transaction it is prepared anew, once.
@@ -1285,18 +1365,30 @@ Result Connection::run(const QString &sql, const Params &params, bool prepared)
                 && QByteArray(PQresultErrorField(r, PG_DIAG_SQLSTATE)) == "0A000") {
                 PQclear(r);
                 r = nullptr;
-                m_prepared.remove(key);
-                PQclear(static_cast<PGresult *>(control(QStringLiteral("DEALLOCATE ") + stmt)));
+                forgetPrepared(s);
                 continue;
             }
             break;
         }
     } else {
         r = static_cast<PGresult *>(exchange([&] {
-            return PQsendQueryParams(m_conn, text.constData(), n, b.types.constData(), values.constData(),
-                                     b.lengths.constData(), b.formats.constData(), binaryResults);
+            return PQsendQueryParams(m_conn, s.utf8.constData(), s.count(), s.b.types.constData(), s.values.constData(),
+                                     s.b.lengths.constData(), s.b.formats.constData(), kBinaryResults);
         }));
     }
+    return result(r);
+}
+
+void Connection::forgetPrepared(const Ready &s)
+{
+    const QString stmt = m_prepared.take(preparedKey(s));
+    if (!stmt.isEmpty())
+        PQclear(static_cast<PGresult *>(control(QStringLiteral("DEALLOCATE ") + stmt)));
+}
+
+Result Connection::result(void *pgresult)
+{
+    PGresult *r = static_cast<PGresult *>(pgresult);
     if (failed(r))
         raise(QStringLiteral("Falha ao executar o comando"), r);
 
@@ -1334,6 +1426,164 @@ Result Connection::run(const QString &sql, const Params &params, bool prepared)
     result.setRowsAffected(affected && *affected ? QByteArray(affected).toLongLong() : 0);
     PQclear(r);
     return result;
+}
+
+// --- statements sent behind another ----------------------------------------------------------
+
+Result Connection::execPreparedThen(const QString &sql, const Params &params, const QVector<Statement> &then)
+{
+    UseCheck use(*this);
+    settleThen();
+    m_then.clear();
+    m_thenSent = 0;
+    m_thenWaits.clear();
+    // Inside a transaction, or on the host's handle, one after another as before.
+    checkUsable();
+    if (then.isEmpty() || m_transactionDepth > 0 || !m_owned) {
+        std::optional<Result> first;
+        std::optional<DbError> failure;
+        try {
+            first = run(sql, params, true);
+        } catch (const DbError &e) {
+            failure = e;
+        }
+        for (const Statement &t : then) {
+            ThenAnswer a;
+            try {
+                ScopedStatementTimeout limit(*this, t.answerWaitMs);
+                a.result = run(t.sql, t.params, true);
+            } catch (const DbError &e) {
+                a.error = e;
+            }
+            m_then.append(a);
+        }
+        if (failure)
+            throw *failure;
+        return std::move(*first);
+    }
+    QVector<Ready> all;
+    all.reserve(then.size() + 1);
+    all.append(ready(sql, params));
+    for (const Statement &t : then)
+        all.append(ready(t.sql, t.params));
+    QVector<QByteArray> names;
+    for (const Ready &s : all) {
+        if (changesSession(s.text))
+            forgetSessionValues();
+        names.append(prepare(s).toLatin1());   // a round trip of its own only the first time
+    }
+    traceStatement(sql);
+    for (const Statement &t : then)
+        traceStatement(t.sql);
+    // One message: each statement with a sync of its own (its own transaction: a failing one
+    // leaves the others), flushed by the last sync.
+    m_roundTrips.fetch_add(1, std::memory_order_relaxed);
+    bool sent = PQenterPipelineMode(m_conn) == 1;
+    for (int i = 0; sent && i < all.size(); ++i) {
+        const Ready &s = all.at(i);
+        sent = PQsendQueryPrepared(m_conn, names.at(i).constData(), s.count(), s.values.constData(), s.b.lengths.constData(),
+                                   s.b.formats.constData(), kBinaryResults)
+                   == 1
+               && PQpipelineSync(m_conn) == 1;
+        if (sent && i > 0) {
+            ++m_thenSent;
+            m_thenWaits.append(then.at(i - 1).answerWaitMs);
+        }
+    }
+    if (!sent) {
+        // Nothing can be read back for what was not sent: the connection is given up and
+        // logs in again on its next use.
+        const QString why = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+        m_thenSent = 0;
+        ::shutdown(PQsocket(m_conn), SHUT_RDWR);
+        PQconsumeInput(m_conn);
+        throw DbError(serverErrorWording(QStringLiteral("08006")), QStringLiteral("08006"), QString(), serverTextLine(why));
+    }
+    m_thenPipeline = true;
+    PGresult *first = static_cast<PGresult *>(pipelineAnswer());
+    if (m_thenSent == 0)
+        leavePipeline();
+    return result(first);
+}
+
+void *Connection::pipelineAnswer(int waitMs)
+{
+    // One statement's result, the end of its results and its sync.
+    int bound = answerBound();
+    if (waitMs > 0 && (bound <= 0 || waitMs < bound))
+        bound = waitMs;
+    AnswerWait wait(bound);
+    PGresult *kept = nullptr;
+    int ends = 0;
+    while (wait.input(m_conn) && PQstatus(m_conn) == CONNECTION_OK) {
+        PGresult *r = PQgetResult(m_conn);
+        if (!r) {
+            if (++ends > 2)
+                break;   // nothing more is coming
+            continue;
+        }
+        ends = 0;
+        if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+            PQclear(r);
+            break;
+        }
+        keepAnswer(kept, r);
+    }
+    if (!kept && !wait.silent && PQstatus(m_conn) == CONNECTION_OK)
+        kept = PQmakeEmptyPGresult(m_conn, PGRES_FATAL_ERROR);
+    return endAnswer(wait, kept);
+}
+
+void Connection::leavePipeline()
+{
+    m_thenPipeline = false;
+    m_thenSent = 0;
+    if (m_conn && PQpipelineStatus(m_conn) != PQ_PIPELINE_OFF && !PQexitPipelineMode(m_conn)) {
+        // Answers left that could not be read: the session is given up.
+        ::shutdown(PQsocket(m_conn), SHUT_RDWR);
+        PQconsumeInput(m_conn);
+    }
+}
+
+void Connection::settleThen()
+{
+    if (!m_thenPipeline)
+        return;
+    // Read in order; once one cannot be read, neither can those after it.
+    const int pending = m_thenSent;
+    m_thenSent = 0;
+    m_thenPipeline = false;
+    std::optional<DbError> lost;
+    for (int i = 0; i < pending; ++i) {
+        ThenAnswer a;
+        if (lost) {
+            a.error = *lost;
+        } else {
+            try {
+                a.result = result(pipelineAnswer(m_thenWaits.value(i)));
+            } catch (const DbError &e) {
+                a.error = e;
+                if (!m_conn || PQstatus(m_conn) != CONNECTION_OK || m_serverSilent)
+                    lost = e;
+            }
+        }
+        m_then.append(a);
+    }
+    m_thenPipeline = true;
+    leavePipeline();
+}
+
+Result Connection::takeThen(int i)
+{
+    UseCheck use(*this);
+    settleThen();
+    if (i < 0 || i >= m_then.size() || m_then.at(i).taken)
+        throw DbError(QStringLiteral("Não há resposta guardada para este comando."));
+    ThenAnswer &a = m_then[i];
+    a.taken = true;
+    if (a.error)
+        throw *a.error;
+    return std::move(a.result);
 }
 
 // --- transactions ---------------------------------------------------------------------------

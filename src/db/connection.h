@@ -57,9 +57,11 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
 
 namespace db {
 
@@ -149,6 +151,25 @@ public:
     // Same, through a server-side prepared statement reused for the same text.
     Result execPrepared(const QString &sql, const Params &params = {});
 
+    // A statement with its :name parameters; its answer waited for at most `answerWaitMs`
+    // (0: as long as any answer).
+    struct Statement {
+        QString sql;
+        Params params;
+        int answerWaitMs = 0;
+    };
+    // Runs `sql` like execPrepared() and sends the statements `then` right behind it, in the
+    // same message (libpq's pipeline mode): one round trip for all of them, each in a
+    // transaction of its own (a failing one leaves the others; each sees what the ones before
+    // committed). Returns `sql`'s result (or throws its error) as soon as it has come, without
+    // waiting for the others; their answers are read by takeThen(), or at the latest when the
+    // connection is next used, and kept until the next execPreparedThen(). Inside a
+    // transaction and on the host's handle the statements simply run one after another.
+    Result execPreparedThen(const QString &sql, const Params &params, const QVector<Statement> &then);
+    // The answer to the i-th statement of `then` of the last execPreparedThen(), once: its
+    // rows, or its error thrown (also when the connection was lost before it came).
+    Result takeThen(int i);
+
     // Explicit transactions (nested scopes become savepoints). A failed commit leaves the
     // scope open; rollback() closes it. See the top of this file for lost transactions.
     void begin();
@@ -200,10 +221,28 @@ public:
 
 private:
     class UseCheck;
+    struct AnswerWait;
+    struct Ready;
     Result run(const QString &sql, const Params &params, bool prepared);
+    Ready ready(const QString &sql, const Params &params);
+    void traceStatement(const QString &sql);
+    static QString preparedKey(const Ready &s);
+    // The server-side statement of `s`, prepared first when it is not yet (a round trip).
+    QString prepare(const Ready &s);
+    void forgetPrepared(const Ready &s);
+    // The rows of a result (cleared), or its error thrown.
+    Result result(void *pgresult);
     // One message exchange: sends with `send`, waits (bounded) for every result and returns
     // the first failed one, else the last one. Never null.
     void *exchange(const std::function<int()> &send);
+    int answerBound() const;
+    static void keepAnswer(PGresult *&kept, PGresult *r);
+    void *endAnswer(AnswerWait &wait, PGresult *kept);
+    // In pipeline mode: one statement's answer up to its sync (as exchange() returns it).
+    void *pipelineAnswer(int waitMs = 0);
+    // Reads the answers still out of the last execPreparedThen() and leaves pipeline mode.
+    void settleThen();
+    void leavePipeline();
     void *control(const QString &sql);
     void commandOk(void *pgresult, const QString &fallback);
     [[noreturn]] void raise(const QString &fallback, void *pgresult);
@@ -255,6 +294,15 @@ private:
     void replaySessionStatements();
     void noticeLostServer();
     QVector<Query *> m_queries;
+    struct ThenAnswer {
+        Result result;
+        std::optional<DbError> error;
+        bool taken = false;
+    };
+    QVector<ThenAnswer> m_then;   // the answers of the last execPreparedThen() read so far
+    int m_thenSent = 0;           // its statements whose answers are still out
+    QVector<int> m_thenWaits;     // their answer waits (Statement::answerWaitMs)
+    bool m_thenPipeline = false;  // in pipeline mode for them
 };
 
 // A value quoted for a libpq connection string (key='value').

@@ -835,6 +835,7 @@ bool TGeraEtiquetaTesteira::labelOne(int k)
 {
     etiqueta.iteracaoEtiquetas = k;
     m_desfeita = false;
+    m_refrescos = {};
     t_private->entregue = false;
     etiquetaImpressa = false;
     etiqueta.idLoteEntradaGerado = QVariant();
@@ -961,7 +962,7 @@ void TGeraEtiquetaTesteira::atualizaPaineis()
     // The last boxes and the items to produce are read here, off the UI thread; the window
     // only shows them.
     const std::shared_ptr<LabelJobWindow> janela = etiqueta.janela;
-    const std::optional<db::Result> resumo = janela ? leRefresco(janela->refrescoResumo()) : std::nullopt;
+    const std::optional<db::Result> resumo = janela ? leRefresco(janela->refrescoResumo(), m_refrescos.resumo) : std::nullopt;
     // One call into the UI thread for the panels up to the pallet, one after its message.
     ui([&status, &palletFalhou, &resumo](LabelJobWindow &w) {
         w.AvancaBarraProgresso();
@@ -976,16 +977,23 @@ void TGeraEtiquetaTesteira::atualizaPaineis()
     });
     if (palletFalhou)
         mensagem(QStringLiteral("Problemas com a impressão da Etiqueta Pallet!"), 20);
-    const std::optional<db::Result> saldo = janela ? leRefresco(janela->refrescoSaldoProducao()) : std::nullopt;
+    const std::optional<db::Result> saldo =
+        janela ? leRefresco(janela->refrescoSaldoProducao(), m_refrescos.saldo) : std::nullopt;
     ui([&saldo](LabelJobWindow &w) { try { w.AtualizaSaldoProducaoLido(saldo); } catch (...) {} });
 }
 
-std::optional<db::Result> TGeraEtiquetaTesteira::leRefresco(const Refresco &r)
+std::optional<db::Result> TGeraEtiquetaTesteira::leRefresco(const Refresco &r, int enviado)
 {
     if (r.vazio())
         return std::nullopt;
     try {
         db::Connection &c = db::Connection::named(dataBaseNameThread);
+        // Sent behind the box statement: its answer, when the box it saw is this label's and
+        // still stands.
+        if (enviado >= 0 && !m_desfeita && !isNull(m_refrescos.caixa) && etiqueta.idLoteEntradaGerado == m_refrescos.caixa) {
+            db::ScopedStatementTimeout limite(c, r.tempoLimiteMs);
+            return c.takeThen(enviado);
+        }
         if (c.inTransaction())
             return std::nullopt;
         db::ScopedStatementTimeout limite(c, r.tempoLimiteMs);
@@ -1094,9 +1102,23 @@ bool TGeraEtiquetaTesteira::gravaCaixa(bool sorteia)
         {QStringLiteral("lock_timeout_ms"), bookkeepingLockTimeoutMs()},
         {QStringLiteral("estacao"), station::NomeEstacao()},
     };
+    // The window's refreshes after this label go right behind the statement, in the same
+    // message: the server reads them once the box is committed, their answers are taken
+    // after the label is out.
+    QVector<db::Connection::Statement> refrescos;
+    RefrescosEnviados enviados;
+    if (e.geraLoteEntrada && e.janela && !c.inTransaction()) {
+        for (const auto &[refresco, indice] : {std::pair{e.janela->refrescoResumo(), &enviados.resumo},
+                                               std::pair{e.janela->refrescoSaldoProducao(), &enviados.saldo}}) {
+            if (refresco.vazio())
+                continue;
+            *indice = int(refrescos.size());
+            refrescos.append({refresco.sql, refresco.params, refresco.tempoLimiteMs});
+        }
+    }
     db::Result r;
     try {
-        r = c.execPrepared(kGravaCaixa, p);
+        r = c.execPreparedThen(kGravaCaixa, p, refrescos);
     } catch (const db::DbError &ex) {
         const QString estado = ex.sqlState();
         if (estado.startsWith(QLatin1String("08")) || estado.startsWith(QLatin1String("57"))) {
@@ -1124,6 +1146,10 @@ bool TGeraEtiquetaTesteira::gravaCaixa(bool sorteia)
             g.erro = db::DbError::fromServer(r.value(0, gcErroTexto).toString(), r.value(0, gcErroEstado).toString(),
                                              r.value(0, gcErroDetalhe).toString());
         t_private->gravacao = std::move(g);
+        if (!isNull(r.value(0, gcIdCaixa)) && isNull(r.value(0, gcErroEstado))) {
+            enviados.caixa = r.value(0, gcIdCaixa);
+            m_refrescos = enviados;
+        }
     }
 
     // The primary layout: its row follows the box's when the label passed and its box stands.

@@ -308,6 +308,19 @@ void TF_ImpressaoEtiquetas::mostraGradeProdutos()
 {
     const int n = Q_SaldoProducao.isActive() ? Q_SaldoProducao.recordCount() : 0;
     const QSignalBlocker block(ctrlProdutos);
+    // Painted once when the grid and the bar are rebuilt, not by each bar as its value is set
+    // (a progress bar repaints at once when its value changes).
+    struct PintaNoFim {
+        QWidget *w;
+        bool antes;
+        explicit PintaNoFim(QWidget *widget) : w(widget), antes(widget->updatesEnabled()) { w->setUpdatesEnabled(false); }
+        ~PintaNoFim() { w->setUpdatesEnabled(antes); }
+    } grade(ctrlProdutos), barraProcesso(pbProgressoProcesso);
+    // A style sheet is applied (and the widget polished again) only when it changes.
+    auto estilo = [](QWidget *w, const QString &s) {
+        if (w->styleSheet() != s)
+            w->setStyleSheet(s);
+    };
     ctrlProdutos->setRowCount(n);
     const db::Result &r = Q_SaldoProducao.result();
     for (int row = 0; row < n; ++row) {
@@ -346,7 +359,7 @@ void TF_ImpressaoEtiquetas::mostraGradeProdutos()
         const double percentual = r.value(atual, QStringLiteral("PERCENTUAL_PRODUZIDO")).toDouble();
         pbProgressoProcesso->setValue(posicaoProgresso(percentual));
         pbProgressoProcesso->setFormat(r.value(atual, QStringLiteral("DESCRICAO_PERCENTUAL")).toString());
-        pbProgressoProcesso->setStyleSheet(estiloBarra(percentual));
+        estilo(pbProgressoProcesso, estiloBarra(percentual));
     } else {
         pbProgressoProcesso->setValue(0);
         pbProgressoProcesso->setFormat(QString());

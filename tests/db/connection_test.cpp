@@ -691,6 +691,91 @@ private slots:
         QCOMPARE(c.roundTrips() - start, 7u);
     }
 
+    // Statements sent behind another go in the same message: after the first time (which
+    // prepares them) one round trip for all. Each commits on its own and sees what the ones
+    // before it committed; a failing one leaves the others; their answers wait until taken,
+    // also across other statements.
+    void statementsSentBehindAnother()
+    {
+        Connection c("Data_Base");
+        c.openWith(m_db->conninfo());
+        c.exec("create table caixa_teste (x int)");
+        const QVector<Connection::Statement> then = {{"select count(*) from caixa_teste", {}},
+                                                     {"select 1 / :zero", {{"zero", 0}}},
+                                                     {"select max(x) from caixa_teste where x <> :v", {{"v", 0}}}};
+        auto insert = [&](int v) {
+            return c.execPreparedThen("insert into caixa_teste values (:v) returning x", {{"v", v}}, then).value(0, 0).toInt();
+        };
+        QCOMPARE(insert(1), 1);
+        QCOMPARE(c.takeThen(0).value(0, 0).toInt(), 1);
+        const quint64 start = c.roundTrips();
+        QCOMPARE(insert(2), 2);
+        QCOMPARE(c.roundTrips() - start, 1u);
+        QCOMPARE(c.exec("select 7").value(0, 0).toInt(), 7);   // the answers wait meanwhile
+        QCOMPARE(c.takeThen(0).value(0, 0).toInt(), 2);
+        try {
+            c.takeThen(1);
+            QFAIL("the failed statement's error was not kept");
+        } catch (const DbError &e) {
+            QCOMPARE(e.sqlState(), QString("22012"));
+        }
+        QCOMPARE(c.takeThen(2).value(0, 0).toInt(), 2);
+        QCOMPARE(c.roundTrips() - start, 2u);
+        QVERIFY_THROWS_EXCEPTION(DbError, c.takeThen(0));   // once
+        QVERIFY_THROWS_EXCEPTION(DbError, c.takeThen(3));
+        // A first statement that fails throws at once; the others still run.
+        QVERIFY_THROWS_EXCEPTION(DbError, c.execPreparedThen("select 1 / :zero", {{"zero", 0}}, then));
+        QCOMPARE(c.takeThen(0).value(0, 0).toInt(), 2);
+        // Answers never taken are read before the next statement: the session goes on.
+        insert(3);
+        QCOMPARE(c.exec("select count(*) from caixa_teste").value(0, 0).toInt(), 3);
+        QCOMPARE(c.exec("select 8").value(0, 0).toInt(), 8);
+        // Inside a transaction they run one after another, in it.
+        {
+            db::Transaction t(c);
+            QCOMPARE(insert(4), 4);
+            QCOMPARE(c.takeThen(0).value(0, 0).toInt(), 4);
+            QVERIFY_THROWS_EXCEPTION(DbError, c.takeThen(1));
+        }
+        QCOMPARE(c.exec("select count(*) from caixa_teste").value(0, 0).toInt(), 3);
+    }
+
+    // The answers of statements sent behind another wait as long as any answer: one that
+    // takes too long is cancelled (the session goes on); a server that answers nothing loses
+    // the session, which logs in anew on the next use.
+    void statementsSentBehindAnotherWaitBounded()
+    {
+        Connection c("Data_Base");
+        c.openWith(m_db->conninfo());
+        c.setAnswerWait(800);
+        c.execPreparedThen("select :v::int", {{"v", 1}}, {{"select pg_sleep(60)", {}}, {"select 5", {}}});
+        QElapsedTimer held;
+        held.start();
+        try {
+            c.takeThen(0);
+            QFAIL("no time out");
+        } catch (const DbError &e) {
+            QCOMPARE(e.sqlState(), QString("57014"));
+        }
+        QVERIFY2(held.elapsed() < 800 + db::kCancelWaitMs + 5000, qPrintable(QString::number(held.elapsed())));
+        QCOMPARE(c.takeThen(1).value(0, 0).toInt(), 5);
+        QCOMPARE(c.exec("select 2").value(0, 0).toInt(), 2);
+
+        const int pid = c.exec("select pg_backend_pid()").value(0, 0).toInt();
+        QCOMPARE(c.execPreparedThen("select :v::int", {{"v", 1}}, {{"select pg_sleep(0.3)", {}}}).value(0, 0).toInt(), 1);
+        if (::kill(pid, SIGSTOP) != 0)
+            QSKIP("the server's processes cannot be stopped from this user");
+        try {
+            c.takeThen(0);
+            ::kill(pid, SIGCONT);
+            QFAIL("the statement was answered");
+        } catch (const DbError &e) {
+            ::kill(pid, SIGCONT);
+            QCOMPARE(e.sqlState(), QString("08006"));
+        }
+        QVERIFY(c.exec("select pg_backend_pid()").value(0, 0).toInt() != pid);
+    }
+
     // Threads each with their own connection: registry and statement names stay sound.
     void connectionsOnSeveralThreads()
     {
