@@ -13,9 +13,18 @@ namespace {
 // The expression with its :names prefixed (so that several can share one statement).
 QString renamed(const QString &expression, const QString &prefix)
 {
+    // The same expressions come back box after box: kept per thread (a bounded number).
+    static thread_local QHash<QString, QString> done;
+    const QString key = prefix + QChar(1) + expression;
+    const auto kept = done.constFind(key);
+    if (kept != done.constEnd())
+        return kept.value();
     static const QRegularExpression name(QStringLiteral("(?<![:\\w]):([A-Za-z_]\\w*)"));
     QString out = expression;
     out.replace(name, QStringLiteral(":") + prefix + QStringLiteral("\\1"));
+    if (done.size() >= 512)
+        done.clear();
+    done.insert(key, out);
     return out;
 }
 
