@@ -603,6 +603,31 @@ private slots:
         QCOMPARE(w->resumos, 2);
         QVERIFY(!w->offUiThread);
 
+        // The refresh goes behind the box statement, in the same message: the common box still
+        // costs its statement and the label's data query only, and the rows show the box.
+        TEtiqueta g = commonRequest(w);
+        g.numeroCaixa = QStringLiteral("000000130");
+        const quint64 before = TGeraEtiquetaTesteira::roundTrips();
+        run(g);
+        QCOMPARE(TGeraEtiquetaTesteira::roundTrips() - before, quint64(2));
+        QCOMPARE(w->resumosLidos.size(), 3);
+        QVERIFY(w->resumosLidos.at(2));
+        QCOMPARE(w->resumosLidos.at(2)->value(0, 0).toString(), QStringLiteral("000000130"));
+
+        // A box undone after its statement (the printer refused the label): the rows read
+        // behind it would show it, so the window gets rows read after the undo.
+        TEtiqueta u = commonRequest(w);
+        u.numeroCaixa = QStringLiteral("000000131");
+        u.portaImpressora = m_dir.filePath("missing/lp0");
+        run(u);
+        QCOMPARE(audit(), QStringList{"04-Falha na impressão"});
+        QCOMPARE(w->resumosLidos.size(), 4);
+        QVERIFY(w->resumosLidos.at(3));
+        QCOMPARE(w->resumosLidos.at(3)->value(0, 0).toString(), QStringLiteral("000000130"));
+        QCOMPARE(messages().size(), 1);   // the port's failure, told
+        m_prompts->clear();
+        m_db->exec("DELETE FROM vorda_pcp.lote_entrada_exclusao");
+
         auto failing = std::make_shared<RecordingWindow>();
         failing->resumo.sql = QStringLiteral("SELECT sem_tal_coluna FROM vorda_pcp.lote_entrada");
         TEtiqueta f = commonRequest(failing);
