@@ -26,6 +26,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
+#include <utility>
 
 namespace db {
 
@@ -737,6 +738,7 @@ void Connection::close()
     // Answers not read yet go with the handle.
     m_thenPipeline = false;
     m_thenSent = 0;
+    m_behindNext.clear();
     if (m_conn && m_owned)
         PQfinish(m_conn);
     else
@@ -1344,6 +1346,23 @@ constexpr int kBinaryResults = 1;
 Result Connection::run(const QString &sql, const Params &params, bool prepared)
 {
     UseCheck use(*this);
+    // Statements queued by sendBehindNext() go behind this one, outside a transaction.
+    if (!m_behindNext.isEmpty() && m_transactionDepth == 0) {
+        const QVector<Statement> then = std::exchange(m_behindNext, {});
+        if (prepared)
+            return execPreparedThen(sql, params, then);
+        std::optional<Result> first;
+        std::optional<DbError> failure;
+        try {
+            first = run(sql, params, false);
+        } catch (const DbError &e) {
+            failure = e;
+        }
+        runThen(then);
+        if (failure)
+            throw *failure;
+        return std::move(*first);
+    }
     const Ready s = ready(sql, params);
     checkUsable();
     if (changesSession(s.text))
@@ -1430,6 +1449,28 @@ Result Connection::result(void *pgresult)
 
 // --- statements sent behind another ----------------------------------------------------------
 
+void Connection::sendBehindNext(const QVector<Statement> &then)
+{
+    UseCheck use(*this);
+    settleThen();
+    m_then.clear();
+    m_behindNext = then;
+}
+
+void Connection::runThen(const QVector<Statement> &then)
+{
+    for (const Statement &t : then) {
+        ThenAnswer a;
+        try {
+            ScopedStatementTimeout limit(*this, t.answerWaitMs);
+            a.result = run(t.sql, t.params, true);
+        } catch (const DbError &e) {
+            a.error = e;
+        }
+        m_then.append(a);
+    }
+}
+
 Result Connection::execPreparedThen(const QString &sql, const Params &params, const QVector<Statement> &then)
 {
     UseCheck use(*this);
@@ -1437,6 +1478,7 @@ Result Connection::execPreparedThen(const QString &sql, const Params &params, co
     m_then.clear();
     m_thenSent = 0;
     m_thenWaits.clear();
+    m_behindNext.clear();
     // Inside a transaction, or on the host's handle, one after another as before.
     checkUsable();
     if (then.isEmpty() || m_transactionDepth > 0 || !m_owned) {
@@ -1447,16 +1489,7 @@ Result Connection::execPreparedThen(const QString &sql, const Params &params, co
         } catch (const DbError &e) {
             failure = e;
         }
-        for (const Statement &t : then) {
-            ThenAnswer a;
-            try {
-                ScopedStatementTimeout limit(*this, t.answerWaitMs);
-                a.result = run(t.sql, t.params, true);
-            } catch (const DbError &e) {
-                a.error = e;
-            }
-            m_then.append(a);
-        }
+        runThen(then);
         if (failure)
             throw *failure;
         return std::move(*first);
@@ -1577,6 +1610,9 @@ Result Connection::takeThen(int i)
 {
     UseCheck use(*this);
     settleThen();
+    // Queued behind a statement that has not come: run now, outside a transaction.
+    if (!m_behindNext.isEmpty() && m_transactionDepth == 0)
+        runThen(std::exchange(m_behindNext, {}));
     if (i < 0 || i >= m_then.size() || m_then.at(i).taken)
         throw DbError(QStringLiteral("Não há resposta guardada para este comando."));
     ThenAnswer &a = m_then[i];

@@ -166,8 +166,16 @@ public:
     // connection is next used, and kept until the next execPreparedThen(). Inside a
     // transaction and on the host's handle the statements simply run one after another.
     Result execPreparedThen(const QString &sql, const Params &params, const QVector<Statement> &then);
-    // The answer to the i-th statement of `then` of the last execPreparedThen(), once: its
-    // rows, or its error thrown (also when the connection was lost before it came).
+    // Queues `then` to go behind the next statement run outside a transaction (exec() or
+    // execPrepared()), as execPreparedThen() sends them: their answers wait for takeThen(),
+    // and the statement they go behind answers as soon as its own answer has come. For reads
+    // that must not delay the statement they ride with, nor cost a round trip of their own.
+    // A takeThen() before such a statement runs them then, one after another. Replaces the
+    // queued statements not sent yet and the answers kept.
+    void sendBehindNext(const QVector<Statement> &then);
+    // The answer to the i-th statement of `then` of the last execPreparedThen() or
+    // sendBehindNext(), once: its rows, or its error thrown (also when the connection was lost
+    // before it came).
     Result takeThen(int i);
 
     // Explicit transactions (nested scopes become savepoints). A failed commit leaves the
@@ -243,6 +251,8 @@ private:
     // Reads the answers still out of the last execPreparedThen() and leaves pipeline mode.
     void settleThen();
     void leavePipeline();
+    // Runs `then` one after another, keeping their answers for takeThen().
+    void runThen(const QVector<Statement> &then);
     void *control(const QString &sql);
     void commandOk(void *pgresult, const QString &fallback);
     [[noreturn]] void raise(const QString &fallback, void *pgresult);
@@ -303,6 +313,7 @@ private:
     int m_thenSent = 0;           // its statements whose answers are still out
     QVector<int> m_thenWaits;     // their answer waits (Statement::answerWaitMs)
     bool m_thenPipeline = false;  // in pipeline mode for them
+    QVector<Statement> m_behindNext;   // queued by sendBehindNext(), not sent yet
 };
 
 // A value quoted for a libpq connection string (key='value').

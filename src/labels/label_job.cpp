@@ -988,8 +988,8 @@ std::optional<db::Result> TGeraEtiquetaTesteira::leRefresco(const Refresco &r, i
         return std::nullopt;
     try {
         db::Connection &c = db::Connection::named(dataBaseNameThread);
-        // Sent behind the box statement: its answer, when the box it saw is this label's and
-        // still stands.
+        // Queued behind the statement after the box's: its answer, when the box it saw is this
+        // label's and still stands.
         if (enviado >= 0 && !m_desfeita && !isNull(m_refrescos.caixa) && etiqueta.idLoteEntradaGerado == m_refrescos.caixa) {
             db::ScopedStatementTimeout limite(c, r.tempoLimiteMs);
             return c.takeThen(enviado);
@@ -1102,9 +1102,10 @@ bool TGeraEtiquetaTesteira::gravaCaixa(bool sorteia)
         {QStringLiteral("lock_timeout_ms"), bookkeepingLockTimeoutMs()},
         {QStringLiteral("estacao"), station::NomeEstacao()},
     };
-    // The window's refreshes after this label go right behind the statement, in the same
-    // message: the server reads them once the box is committed, their answers are taken
-    // after the label is out.
+    // The window's refreshes after this label go behind the next statement once the box is
+    // recorded (normally the label's data query), in the same message: the server reads them
+    // after it, with the box committed; their answers are taken after the label is out.
+    c.sendBehindNext({});
     QVector<db::Connection::Statement> refrescos;
     RefrescosEnviados enviados;
     if (e.geraLoteEntrada && e.janela && !c.inTransaction()) {
@@ -1118,7 +1119,7 @@ bool TGeraEtiquetaTesteira::gravaCaixa(bool sorteia)
     }
     db::Result r;
     try {
-        r = c.execPreparedThen(kGravaCaixa, p, refrescos);
+        r = c.execPrepared(kGravaCaixa, p);
     } catch (const db::DbError &ex) {
         const QString estado = ex.sqlState();
         if (estado.startsWith(QLatin1String("08")) || estado.startsWith(QLatin1String("57"))) {
@@ -1146,9 +1147,10 @@ bool TGeraEtiquetaTesteira::gravaCaixa(bool sorteia)
             g.erro = db::DbError::fromServer(r.value(0, gcErroTexto).toString(), r.value(0, gcErroEstado).toString(),
                                              r.value(0, gcErroDetalhe).toString());
         t_private->gravacao = std::move(g);
-        if (!isNull(r.value(0, gcIdCaixa)) && isNull(r.value(0, gcErroEstado))) {
+        if (!isNull(r.value(0, gcIdCaixa)) && isNull(r.value(0, gcErroEstado)) && !refrescos.isEmpty()) {
             enviados.caixa = r.value(0, gcIdCaixa);
             m_refrescos = enviados;
+            c.sendBehindNext(refrescos);
         }
     }
 

@@ -322,8 +322,9 @@ private:
     void imprime();
     void atualizaPaineis();
     // A window's refresh read on the job's connection; none when it has no statement or the
-    // read failed (the window then reads itself). The answer of one sent behind the box
-    // statement (indice of that statement) when the box it saw still stands.
+    // read failed (the window then reads itself). The answer of one queued behind the next
+    // statement once the box was recorded (`enviado`: its index there) when that box still
+    // stands.
     std::optional<db::Result> leRefresco(const Refresco &r, int enviado);
     void mensagem(const QString &texto, int fonte);   // held back while the label's box is open
     void mostra(const QString &texto, int fonte);
@@ -337,9 +338,9 @@ private:
 
     std::shared_ptr<LabelJobHandle::State> m_state;
     bool m_desfeita = false;        // the current label was undone
-    // The window's refreshes sent behind the current label's box statement: the statement
-    // indices of the last boxes and of the items to produce (-1: not sent), and the box
-    // they saw recorded.
+    // The window's refreshes queued behind the next statement once the current label's box
+    // was recorded (normally the label's data query): the indices of the last boxes and of
+    // the items to produce there (-1: not queued), and that box.
     struct RefrescosEnviados {
         int resumo = -1;
         int saldo = -1;

@@ -740,6 +740,46 @@ private slots:
         QCOMPARE(c.exec("select count(*) from caixa_teste").value(0, 0).toInt(), 3);
     }
 
+    // Statements queued to go behind the next one: they ride with the next statement run
+    // outside a transaction (no round trip of their own), which answers first; inside a
+    // transaction they wait; taken before any statement came, they run then.
+    void statementsQueuedBehindTheNext()
+    {
+        Connection c("Data_Base");
+        c.openWith(m_db->conninfo());
+        c.exec("create table caixa_teste (x int)");
+        const QVector<Connection::Statement> then = {{"select count(*) from caixa_teste", {}}};
+        auto insert = [&](int v) { c.execPrepared("insert into caixa_teste values (:v)", {{"v", v}}); };
+        insert(1);
+        c.sendBehindNext(then);
+        insert(2);   // prepares the queued statement the first time
+        QCOMPARE(c.takeThen(0).value(0, 0).toInt(), 2);
+        c.sendBehindNext(then);
+        quint64 start = c.roundTrips();
+        insert(3);
+        QCOMPARE(c.takeThen(0).value(0, 0).toInt(), 3);
+        QCOMPARE(c.roundTrips() - start, 1u);
+        // Inside a transaction the statements wait for one outside it.
+        c.sendBehindNext(then);
+        {
+            db::Transaction t(c);
+            insert(4);
+            QVERIFY_THROWS_EXCEPTION(DbError, c.takeThen(0));
+            t.commit();
+        }
+        start = c.roundTrips();
+        QCOMPARE(c.exec("select 9").value(0, 0).toInt(), 9);
+        QCOMPARE(c.takeThen(0).value(0, 0).toInt(), 4);
+        // Taken before any statement: run then.
+        c.sendBehindNext(then);
+        QCOMPARE(c.takeThen(0).value(0, 0).toInt(), 4);
+        // Queued again: what was queued and not sent is replaced.
+        c.sendBehindNext(then);
+        c.sendBehindNext({});
+        insert(5);
+        QVERIFY_THROWS_EXCEPTION(DbError, c.takeThen(0));
+    }
+
     // The answers of statements sent behind another wait as long as any answer: one that
     // takes too long is cancelled (the session goes on); a server that answers nothing loses
     // the session, which logs in anew on the next use.

@@ -603,8 +603,8 @@ private slots:
         QCOMPARE(w->resumos, 2);
         QVERIFY(!w->offUiThread);
 
-        // The refresh goes behind the box statement, in the same message: the common box still
-        // costs its statement and the label's data query only, and the rows show the box.
+        // The refresh goes behind the label's data query, in the same message: the common box
+        // still costs its statement and the data query only, and the rows show the box.
         TEtiqueta g = commonRequest(w);
         g.numeroCaixa = QStringLiteral("000000130");
         const quint64 before = TGeraEtiquetaTesteira::roundTrips();

@@ -74,7 +74,7 @@ void ScriptedOperator::frozenServerTour(QPointer<QWidget> st, KeyFn key, std::fu
                         std::printf("station-host: F5 after the server came back\n");
                         key(focusOr(), Qt::Key_F5);
                         // Its last boxes and items to produce, read by the label job right
-                        // behind the box's own statement, show the new box.
+                        // behind the label's data query, show the new box.
                         waitUntil("the label of the box after the server came back", printed,
                                   [this] { return newLabelPrinted(); }, [=, this] {
                                       QTimer::singleShot(1500, this, [=, this] {
