@@ -1533,9 +1533,19 @@ Result Connection::execPreparedThen(const QString &sql, const Params &params, co
         throw DbError(serverErrorWording(QStringLiteral("08006")), QStringLiteral("08006"), QString(), serverTextLine(why));
     }
     m_thenPipeline = true;
+    m_thenKeys.clear();
+    for (int i = 1; i < all.size(); ++i)
+        m_thenKeys.append(preparedKey(all.at(i)));
     PGresult *first = static_cast<PGresult *>(pipelineAnswer());
     if (m_thenSent == 0)
         leavePipeline();
+    // The statement's tables changed shape since it was prepared: prepared anew and run
+    // again, as run() does (the statements behind it are read first).
+    if (failed(first) && QByteArray(PQresultErrorField(first, PG_DIAG_SQLSTATE)) == "0A000") {
+        PQclear(first);
+        m_prepared.remove(preparedKey(all.at(0)));
+        return run(sql, params, true);
+    }
     return result(first);
 }
 
@@ -1598,6 +1608,9 @@ void Connection::settleThen()
                 a.error = e;
                 if (!m_conn || PQstatus(m_conn) != CONNECTION_OK || m_serverSilent)
                     lost = e;
+                // Prepared before its tables changed shape: prepared anew when it comes again.
+                if (e.sqlState() == QLatin1String("0A000"))
+                    m_prepared.remove(m_thenKeys.value(i));
             }
         }
         m_then.append(a);

@@ -312,6 +312,7 @@ private:
     QVector<ThenAnswer> m_then;   // the answers of the last execPreparedThen() read so far
     int m_thenSent = 0;           // its statements whose answers are still out
     QVector<int> m_thenWaits;     // their answer waits (Statement::answerWaitMs)
+    QVector<QString> m_thenKeys;  // their prepared statements' keys
     bool m_thenPipeline = false;  // in pipeline mode for them
     QVector<Statement> m_behindNext;   // queued by sendBehindNext(), not sent yet
 };

@@ -780,6 +780,42 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, c.takeThen(0));
     }
 
+    // A view redefined with other column types after its statement was prepared: the
+    // statement is prepared anew and run again, also when others went behind it; one that
+    // went behind fails once and is prepared anew the next time.
+    void statementsPreparedAgainWhenTheirTablesChangeShape()
+    {
+        Connection c("Data_Base");
+        c.openWith(m_db->conninfo());
+        c.exec("create table caixa_teste (x int)");
+        c.exec("insert into caixa_teste values (7)");
+        c.exec("create view caixa_vista as select x from caixa_teste");
+        const QString sql = "select * from caixa_vista where x = :x";
+        const QVector<Connection::Statement> then = {{"select * from caixa_vista where x <> :x", {{"x", 0}}}};
+        QCOMPARE(c.execPrepared(sql, {{"x", 7}}).value(0, 0).toInt(), 7);
+        c.sendBehindNext(then);
+        QCOMPARE(c.execPrepared(sql, {{"x", 7}}).value(0, 0).toInt(), 7);
+        QCOMPARE(c.takeThen(0).value(0, 0).toInt(), 7);
+        auto reshape = [&](const char *select) {
+            c.exec("drop view caixa_vista");
+            c.exec(QString("create view caixa_vista as ") + select);
+        };
+        reshape("select x, x::text as texto from caixa_teste");
+        QCOMPARE(c.execPrepared(sql, {{"x", 7}}).value(0, 1).toString(), QString("7"));
+        reshape("select x, x * 2 as dobro, x::text as texto from caixa_teste");
+        c.sendBehindNext(then);
+        QCOMPARE(c.execPrepared(sql, {{"x", 7}}).value(0, 1).toInt(), 14);
+        try {
+            c.takeThen(0);
+            QFAIL("the statement behind ran with its old shape");
+        } catch (const DbError &e) {
+            QCOMPARE(e.sqlState(), QString("0A000"));
+        }
+        c.sendBehindNext(then);
+        QCOMPARE(c.execPrepared(sql, {{"x", 7}}).value(0, 2).toString(), QString("7"));
+        QCOMPARE(c.takeThen(0).value(0, 1).toInt(), 14);
+    }
+
     // The answers of statements sent behind another wait as long as any answer: one that
     // takes too long is cancelled (the session goes on); a server that answers nothing loses
     // the session, which logs in anew on the next use.
