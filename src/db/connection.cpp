@@ -1351,17 +1351,7 @@ Result Connection::run(const QString &sql, const Params &params, bool prepared)
         const QVector<Statement> then = std::exchange(m_behindNext, {});
         if (prepared)
             return execPreparedThen(sql, params, then);
-        std::optional<Result> first;
-        std::optional<DbError> failure;
-        try {
-            first = run(sql, params, false);
-        } catch (const DbError &e) {
-            failure = e;
-        }
-        runThen(then);
-        if (failure)
-            throw *failure;
-        return std::move(*first);
+        return runOneThen(sql, params, false, then);
     }
     const Ready s = ready(sql, params);
     checkUsable();
@@ -1471,6 +1461,22 @@ void Connection::runThen(const QVector<Statement> &then)
     }
 }
 
+Result Connection::runOneThen(const QString &sql, const Params &params, bool prepared, const QVector<Statement> &then)
+{
+    // The others run also when the first fails; its error is thrown after them.
+    std::optional<Result> first;
+    std::optional<DbError> failure;
+    try {
+        first = run(sql, params, prepared);
+    } catch (const DbError &e) {
+        failure = e;
+    }
+    runThen(then);
+    if (failure)
+        throw *failure;
+    return std::move(*first);
+}
+
 Result Connection::execPreparedThen(const QString &sql, const Params &params, const QVector<Statement> &then)
 {
     UseCheck use(*this);
@@ -1481,19 +1487,8 @@ Result Connection::execPreparedThen(const QString &sql, const Params &params, co
     m_behindNext.clear();
     // Inside a transaction, or on the host's handle, one after another as before.
     checkUsable();
-    if (then.isEmpty() || m_transactionDepth > 0 || !m_owned) {
-        std::optional<Result> first;
-        std::optional<DbError> failure;
-        try {
-            first = run(sql, params, true);
-        } catch (const DbError &e) {
-            failure = e;
-        }
-        runThen(then);
-        if (failure)
-            throw *failure;
-        return std::move(*first);
-    }
+    if (then.isEmpty() || m_transactionDepth > 0 || !m_owned)
+        return runOneThen(sql, params, true, then);
     QVector<Ready> all;
     all.reserve(then.size() + 1);
     all.append(ready(sql, params));

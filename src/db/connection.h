@@ -253,6 +253,8 @@ private:
     void leavePipeline();
     // Runs `then` one after another, keeping their answers for takeThen().
     void runThen(const QVector<Statement> &then);
+    // `sql`, then `then` one after another (also when `sql` fails; its error is thrown last).
+    Result runOneThen(const QString &sql, const Params &params, bool prepared, const QVector<Statement> &then);
     void *control(const QString &sql);
     void commandOk(void *pgresult, const QString &fallback);
     [[noreturn]] void raise(const QString &fallback, void *pgresult);
