@@ -736,8 +736,7 @@ void Connection::close()
     UseCheck use(*this);
     closeQueries();
     // Answers not read yet go with the handle.
-    m_thenPipeline = false;
-    m_thenSent = 0;
+    m_thenPending.clear();
     m_behindNext.clear();
     if (m_conn && m_owned)
         PQfinish(m_conn);
@@ -1198,6 +1197,14 @@ void Connection::keepAnswer(PGresult *&kept, PGresult *r)
     }
 }
 
+void Connection::giveUpSocket()
+{
+    // The server's backend sees the end of the stream as soon as it runs again; the next use
+    // logs in anew.
+    ::shutdown(PQsocket(m_conn), SHUT_RDWR);
+    PQconsumeInput(m_conn);
+}
+
 void *Connection::endAnswer(AnswerWait &wait, PGresult *kept)
 {
     // A statement that ended while its cancel was on the way: the next one is sent only once
@@ -1207,8 +1214,7 @@ void *Connection::endAnswer(AnswerWait &wait, PGresult *kept)
     if (wait.cancelled && !wait.silent && wait.cancel.valid() && m_owned && PQstatus(m_conn) == CONNECTION_OK
         && wait.cancel.wait_for(std::chrono::milliseconds(std::max<qint64>(wait.deadline.remainingTime(), 500)))
                != std::future_status::ready) {
-        ::shutdown(PQsocket(m_conn), SHUT_RDWR);
-        PQconsumeInput(m_conn);
+        giveUpSocket();
     }
     const QString seconds = txt::segundos(wait.bound / 1000.0);
     if (wait.silent) {
@@ -1235,8 +1241,7 @@ void Connection::loseSilentSession(const QString &seconds)
     if (m_owned) {
         // The server's backend sees the end of the stream as soon as it runs again, and ends
         // (its open transaction undone); the next use logs in anew.
-        ::shutdown(PQsocket(m_conn), SHUT_RDWR);
-        PQconsumeInput(m_conn);
+        giveUpSocket();
     } else {
         // The host's handle stays open with the statement out; the station leaves it alone
         // until the answer has come or the host reconnected it.
@@ -1276,6 +1281,7 @@ Result Connection::execPrepared(const QString &sql, const Params &params)
 struct Connection::Ready {
     QString text;
     QByteArray utf8;
+    QString key;   // its prepared statement's key: the text and the parameter types
     BoundValues b;
     QVector<const char *> values;
     int count() const { return int(values.size()); }
@@ -1287,18 +1293,27 @@ Connection::Ready Connection::ready(const QString &sql, const Params &params)
         throw DbError(QStringLiteral("O comando contém o caractere nulo (código 0)."), QStringLiteral("22021"));
     // The same statements come back box after box: their conversion is kept per thread (a
     // bounded number of texts).
-    static thread_local QHash<QString, ParsedSql> convertidos;
+    struct Converted {
+        ParsedSql parsed;
+        QByteArray utf8;
+    };
+    static thread_local QHash<QString, Converted> convertidos;
     auto kept = convertidos.constFind(sql);
     if (kept == convertidos.constEnd()) {
         if (convertidos.size() >= 512)
             convertidos.clear();
-        kept = convertidos.insert(sql, parseNamedParams(sql));
+        Converted c{parseNamedParams(sql), {}};
+        c.utf8 = c.parsed.text.toUtf8();
+        kept = convertidos.insert(sql, c);
     }
-    const ParsedSql &parsed = kept.value();
+    const ParsedSql &parsed = kept->parsed;
     Ready s;
     s.b = bind(parsed.names, params);
     s.text = parsed.text;
-    s.utf8 = parsed.text.toUtf8();
+    s.utf8 = kept->utf8;
+    s.key = s.text;
+    for (Oid t : s.b.types)
+        s.key += QLatin1Char(';') + QString::number(t);
     const int n = int(parsed.names.size());
     s.values.resize(n);
     for (int i = 0; i < n; ++i)
@@ -1315,18 +1330,9 @@ void Connection::traceStatement(const QString &sql)
         qDebug().noquote() << "sql" << m_name << QString(sql).simplified().left(160);
 }
 
-QString Connection::preparedKey(const Ready &s)
-{
-    QString key = s.text;
-    for (Oid t : s.b.types)
-        key += QLatin1Char(';') + QString::number(t);
-    return key;
-}
-
 QString Connection::prepare(const Ready &s)
 {
-    const QString key = preparedKey(s);
-    QString stmt = m_prepared.value(key);
+    QString stmt = m_prepared.value(s.key);
     if (stmt.isEmpty()) {
         stmt = QStringLiteral("station_%1_%2")
                    .arg(QLatin1String(loadTag()))
@@ -1334,7 +1340,7 @@ QString Connection::prepare(const Ready &s)
         const QByteArray name = stmt.toLatin1();
         commandOk(exchange([&] { return PQsendPrepare(m_conn, name.constData(), s.utf8.constData(), s.count(), s.b.types.constData()); }),
                   QStringLiteral("Falha ao preparar o comando"));
-        m_prepared.insert(key, stmt);
+        m_prepared.insert(s.key, stmt);
     }
     return stmt;
 }
@@ -1346,8 +1352,9 @@ constexpr int kBinaryResults = 1;
 Result Connection::run(const QString &sql, const Params &params, bool prepared)
 {
     UseCheck use(*this);
-    // Statements queued by sendBehindNext() go behind this one, outside a transaction.
-    if (!m_behindNext.isEmpty() && m_transactionDepth == 0) {
+    // Statements queued by sendBehindNext() go behind this one, outside a transaction (and
+    // never behind what restores a new session).
+    if (!m_behindNext.isEmpty() && m_transactionDepth == 0 && !m_restoring) {
         const QVector<Statement> then = std::exchange(m_behindNext, {});
         if (prepared)
             return execPreparedThen(sql, params, then);
@@ -1374,7 +1381,7 @@ Result Connection::run(const QString &sql, const Params &params, bool prepared)
                 && QByteArray(PQresultErrorField(r, PG_DIAG_SQLSTATE)) == "0A000") {
                 PQclear(r);
                 r = nullptr;
-                forgetPrepared(s);
+                forgetPrepared(s.key);
                 continue;
             }
             break;
@@ -1388,9 +1395,9 @@ Result Connection::run(const QString &sql, const Params &params, bool prepared)
     return result(r);
 }
 
-void Connection::forgetPrepared(const Ready &s)
+void Connection::forgetPrepared(const QString &key)
 {
-    const QString stmt = m_prepared.take(preparedKey(s));
+    const QString stmt = m_prepared.take(key);
     if (!stmt.isEmpty())
         PQclear(static_cast<PGresult *>(control(QStringLiteral("DEALLOCATE ") + stmt)));
 }
@@ -1482,75 +1489,73 @@ Result Connection::execPreparedThen(const QString &sql, const Params &params, co
     UseCheck use(*this);
     settleThen();
     m_then.clear();
-    m_thenSent = 0;
-    m_thenWaits.clear();
     m_behindNext.clear();
     // Inside a transaction, or on the host's handle, one after another as before.
     checkUsable();
     if (then.isEmpty() || m_transactionDepth > 0 || !m_owned)
         return runOneThen(sql, params, true, then);
-    QVector<Ready> all;
-    all.reserve(then.size() + 1);
-    all.append(ready(sql, params));
-    for (const Statement &t : then)
-        all.append(ready(t.sql, t.params));
+    const Ready first = ready(sql, params);
+    if (changesSession(first.text))
+        forgetSessionValues();
+    const QByteArray firstName = prepare(first).toLatin1();   // a round trip of its own only the first time
+    // A statement behind it that cannot be bound or prepared keeps its error and stays out of
+    // the message: it never holds up the first.
+    m_then.resize(then.size());
+    QVector<Ready> behind;
     QVector<QByteArray> names;
-    for (const Ready &s : all) {
-        if (changesSession(s.text))
-            forgetSessionValues();
-        names.append(prepare(s).toLatin1());   // a round trip of its own only the first time
+    QVector<Pending> pending;
+    for (int i = 0; i < then.size(); ++i) {
+        try {
+            Ready s = ready(then.at(i).sql, then.at(i).params);
+            if (changesSession(s.text))
+                forgetSessionValues();
+            names.append(prepare(s).toLatin1());
+            pending.append({i, s.key, then.at(i).answerWaitMs});
+            behind.append(std::move(s));
+        } catch (const DbError &e) {
+            m_then[i].error = e;
+        }
     }
     traceStatement(sql);
     for (const Statement &t : then)
         traceStatement(t.sql);
     // One message: each statement with a sync of its own (its own transaction: a failing one
-    // leaves the others), flushed by the last sync.
+    // leaves the others).
     m_roundTrips.fetch_add(1, std::memory_order_relaxed);
-    bool sent = PQenterPipelineMode(m_conn) == 1;
-    for (int i = 0; sent && i < all.size(); ++i) {
-        const Ready &s = all.at(i);
-        sent = PQsendQueryPrepared(m_conn, names.at(i).constData(), s.count(), s.values.constData(), s.b.lengths.constData(),
+    auto send = [this](const QByteArray &name, const Ready &s) {
+        return PQsendQueryPrepared(m_conn, name.constData(), s.count(), s.values.constData(), s.b.lengths.constData(),
                                    s.b.formats.constData(), kBinaryResults)
                    == 1
                && PQpipelineSync(m_conn) == 1;
-        if (sent && i > 0) {
-            ++m_thenSent;
-            m_thenWaits.append(then.at(i - 1).answerWaitMs);
-        }
-    }
+    };
+    bool sent = PQenterPipelineMode(m_conn) == 1 && send(firstName, first);
+    for (int i = 0; sent && i < behind.size(); ++i)
+        sent = send(names.at(i), behind.at(i));
     if (!sent) {
         // Nothing can be read back for what was not sent: the connection is given up and
         // logs in again on its next use.
         const QString why = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
-        m_thenSent = 0;
-        ::shutdown(PQsocket(m_conn), SHUT_RDWR);
-        PQconsumeInput(m_conn);
+        giveUpSocket();
         throw DbError(serverErrorWording(QStringLiteral("08006")), QStringLiteral("08006"), QString(), serverTextLine(why));
     }
-    m_thenPipeline = true;
-    m_thenKeys.clear();
-    for (int i = 1; i < all.size(); ++i)
-        m_thenKeys.append(preparedKey(all.at(i)));
-    PGresult *first = static_cast<PGresult *>(pipelineAnswer());
-    if (m_thenSent == 0)
+    m_thenPending = pending;
+    PGresult *answer = static_cast<PGresult *>(pipelineAnswer());
+    if (m_thenPending.isEmpty())
         leavePipeline();
     // The statement's tables changed shape since it was prepared: prepared anew and run
     // again, as run() does (the statements behind it are read first).
-    if (failed(first) && QByteArray(PQresultErrorField(first, PG_DIAG_SQLSTATE)) == "0A000") {
-        PQclear(first);
-        m_prepared.remove(preparedKey(all.at(0)));
+    if (failed(answer) && QByteArray(PQresultErrorField(answer, PG_DIAG_SQLSTATE)) == "0A000") {
+        PQclear(answer);
+        forgetPrepared(first.key);
         return run(sql, params, true);
     }
-    return result(first);
+    return result(answer);
 }
 
-void *Connection::pipelineAnswer(int waitMs)
+void *Connection::pipelineAnswer()
 {
     // One statement's result, the end of its results and its sync.
-    int bound = answerBound();
-    if (waitMs > 0 && (bound <= 0 || waitMs < bound))
-        bound = waitMs;
-    AnswerWait wait(bound);
+    AnswerWait wait(answerBound());
     PGresult *kept = nullptr;
     int ends = 0;
     while (wait.input(m_conn) && PQstatus(m_conn) == CONNECTION_OK) {
@@ -1574,44 +1579,47 @@ void *Connection::pipelineAnswer(int waitMs)
 
 void Connection::leavePipeline()
 {
-    m_thenPipeline = false;
-    m_thenSent = 0;
-    if (m_conn && PQpipelineStatus(m_conn) != PQ_PIPELINE_OFF && !PQexitPipelineMode(m_conn)) {
-        // Answers left that could not be read: the session is given up.
-        ::shutdown(PQsocket(m_conn), SHUT_RDWR);
-        PQconsumeInput(m_conn);
-    }
+    m_thenPending.clear();
+    if (m_conn && PQpipelineStatus(m_conn) != PQ_PIPELINE_OFF && !PQexitPipelineMode(m_conn))
+        giveUpSocket();   // answers left that could not be read
 }
 
 void Connection::settleThen()
 {
-    if (!m_thenPipeline)
+    if (m_thenPending.isEmpty())
         return;
     // Read in order; once one cannot be read, neither can those after it.
-    const int pending = m_thenSent;
-    m_thenSent = 0;
-    m_thenPipeline = false;
+    const QVector<Pending> pending = std::exchange(m_thenPending, {});
     std::optional<DbError> lost;
-    for (int i = 0; i < pending; ++i) {
-        ThenAnswer a;
+    QStringList reshaped;
+    for (const Pending &p : pending) {
+        ThenAnswer &a = m_then[p.index];
         if (lost) {
             a.error = *lost;
-        } else {
-            try {
-                a.result = result(pipelineAnswer(m_thenWaits.value(i)));
-            } catch (const DbError &e) {
-                a.error = e;
-                if (!m_conn || PQstatus(m_conn) != CONNECTION_OK || m_serverSilent)
-                    lost = e;
-                // Prepared before its tables changed shape: prepared anew when it comes again.
-                if (e.sqlState() == QLatin1String("0A000"))
-                    m_prepared.remove(m_thenKeys.value(i));
-            }
+            continue;
         }
-        m_then.append(a);
+        try {
+            ScopedStatementTimeout limit(*this, p.answerWaitMs);
+            a.result = result(pipelineAnswer());
+        } catch (const DbError &e) {
+            a.error = e;
+            if (!m_conn || PQstatus(m_conn) != CONNECTION_OK || m_serverSilent)
+                lost = e;
+            // Prepared before its tables changed shape: prepared anew when it comes again.
+            if (e.sqlState() == QLatin1String("0A000"))
+                reshaped << p.key;
+        }
     }
-    m_thenPipeline = true;
     leavePipeline();
+    if (lost)
+        return;
+    for (const QString &key : std::as_const(reshaped)) {
+        try {
+            forgetPrepared(key);
+        } catch (const DbError &) {
+            // The next use meets whatever went wrong; the statement is forgotten here anyway.
+        }
+    }
 }
 
 Result Connection::takeThen(int i)
@@ -1619,7 +1627,7 @@ Result Connection::takeThen(int i)
     UseCheck use(*this);
     settleThen();
     // Queued behind a statement that has not come: run now, outside a transaction.
-    if (!m_behindNext.isEmpty() && m_transactionDepth == 0)
+    if (!m_behindNext.isEmpty() && m_transactionDepth == 0 && !m_restoring)
         runThen(std::exchange(m_behindNext, {}));
     if (i < 0 || i >= m_then.size() || m_then.at(i).taken)
         throw DbError(QStringLiteral("Não há resposta guardada para este comando."));

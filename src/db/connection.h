@@ -166,12 +166,12 @@ public:
     // connection is next used, and kept until the next execPreparedThen(). Inside a
     // transaction and on the host's handle the statements simply run one after another.
     Result execPreparedThen(const QString &sql, const Params &params, const QVector<Statement> &then);
-    // Queues `then` to go behind the next statement run outside a transaction (exec() or
-    // execPrepared()), as execPreparedThen() sends them: their answers wait for takeThen(),
-    // and the statement they go behind answers as soon as its own answer has come. For reads
-    // that must not delay the statement they ride with, nor cost a round trip of their own.
-    // A takeThen() before such a statement runs them then, one after another. Replaces the
-    // queued statements not sent yet and the answers kept.
+    // Queues `then` to go behind the next statement run with execPrepared() outside a
+    // transaction, as execPreparedThen() sends them: their answers wait for takeThen(), and
+    // the statement they go behind answers as soon as its own answer has come. For reads that
+    // must not delay the statement they ride with, nor cost a round trip of their own. An
+    // exec() runs them one after another after its statement, and a takeThen() before either
+    // runs them then. Replaces the queued statements not sent yet and the answers kept.
     void sendBehindNext(const QVector<Statement> &then);
     // The answer to the i-th statement of `then` of the last execPreparedThen() or
     // sendBehindNext(), once: its rows, or its error thrown (also when the connection was lost
@@ -234,10 +234,9 @@ private:
     Result run(const QString &sql, const Params &params, bool prepared);
     Ready ready(const QString &sql, const Params &params);
     void traceStatement(const QString &sql);
-    static QString preparedKey(const Ready &s);
     // The server-side statement of `s`, prepared first when it is not yet (a round trip).
     QString prepare(const Ready &s);
-    void forgetPrepared(const Ready &s);
+    void forgetPrepared(const QString &key);
     // The rows of a result (cleared), or its error thrown.
     Result result(void *pgresult);
     // One message exchange: sends with `send`, waits (bounded) for every result and returns
@@ -246,8 +245,10 @@ private:
     int answerBound() const;
     static void keepAnswer(PGresult *&kept, PGresult *r);
     void *endAnswer(AnswerWait &wait, PGresult *kept);
+    // Gives the session up: the socket is shut (the server's backend ends), the next use logs in.
+    void giveUpSocket();
     // In pipeline mode: one statement's answer up to its sync (as exchange() returns it).
-    void *pipelineAnswer(int waitMs = 0);
+    void *pipelineAnswer();
     // Reads the answers still out of the last execPreparedThen() and leaves pipeline mode.
     void settleThen();
     void leavePipeline();
@@ -311,11 +312,15 @@ private:
         std::optional<DbError> error;
         bool taken = false;
     };
-    QVector<ThenAnswer> m_then;   // the answers of the last execPreparedThen() read so far
-    int m_thenSent = 0;           // its statements whose answers are still out
-    QVector<int> m_thenWaits;     // their answer waits (Statement::answerWaitMs)
-    QVector<QString> m_thenKeys;  // their prepared statements' keys
-    bool m_thenPipeline = false;  // in pipeline mode for them
+    QVector<ThenAnswer> m_then;   // the answers of the last statements sent behind another
+    // Those of them whose answers are still out on the connection (in pipeline mode while
+    // any is): their index in m_then, prepared statement and answer wait.
+    struct Pending {
+        int index;
+        QString key;
+        int answerWaitMs;
+    };
+    QVector<Pending> m_thenPending;
     QVector<Statement> m_behindNext;   // queued by sendBehindNext(), not sent yet
 };
 

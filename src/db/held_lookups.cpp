@@ -85,18 +85,21 @@ QDateTime HeldLookups::check(const Draw *draw, QVariant *drawn, const Action *ac
     Params params;
     // In the order of their statements, so that the check's text (prepared once on the server)
     // is the same for every product and order whose boxes make the same look-ups.
-    QVector<QString> keys = m_held.keys().toVector();
-    std::sort(keys.begin(), keys.end(), [this](const QString &a, const QString &b) {
-        const Held &x = *m_held.constFind(a);
-        const Held &y = *m_held.constFind(b);
+    QVector<std::pair<QString, const Held *>> keys;
+    keys.reserve(m_held.size());
+    for (auto it = m_held.cbegin(); it != m_held.cend(); ++it)
+        keys.append({it.key(), &it.value()});
+    std::sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) {
+        const Held &x = *a.second;
+        const Held &y = *b.second;
         if (x.sql != y.sql)
             return x.sql < y.sql;
         if (x.fingerprint != y.fingerprint)
             return x.fingerprint < y.fingerprint;
-        return a < b;
+        return a.first < b.first;
     });
     for (int i = 0; i < keys.size(); ++i) {
-        const auto it = m_held.constFind(keys.at(i));
+        const Held *it = keys.at(i).second;
         const QString prefix = QStringLiteral("h%1_").arg(i);
         const QString column = QStringLiteral("f") + QString::number(i);
         inner += QStringLiteral(", (") + renamed(it->fingerprint, prefix) + QStringLiteral(") AS ") + column;
@@ -132,7 +135,7 @@ QDateTime HeldLookups::check(const Draw *draw, QVariant *drawn, const Action *ac
         m_held.clear();
     } else {
         for (int k = 0; k < keys.size(); ++k) {
-            auto it = m_held.find(keys.at(k));
+            auto it = m_held.find(keys.at(k).first);
             if (same(r.value(0, k + 1), it->value))
                 it->confirmed = m_generation;
             else

@@ -46,11 +46,7 @@ void Query::run(bool keepRows)
     Connection &c = connection();
     Result r = m_preparedMode ? c.execPrepared(sqlText(), m_params) : c.exec(sqlText(), m_params);
     if (keepRows) {
-        m_result = std::move(r);
-        m_row = 0;
-        m_active = true;
-        c.registerQuery(this);
-        m_registeredOn = &c;
+        openWith(std::move(r));
     } else {
         m_result = Result();
         m_result.setRowsAffected(r.rowsAffected());
@@ -62,11 +58,11 @@ void Query::open()
     run(true);
 }
 
-void Query::openWith(const Result &rows)
+void Query::openWith(Result rows)
 {
     close();
     Connection &c = connection();
-    m_result = rows;
+    m_result = std::move(rows);
     m_row = 0;
     m_active = true;
     c.registerQuery(this);

@@ -34,7 +34,7 @@ public:
     void open();       // runs the statement and keeps its rows; the cursor is on the first row
     // Opens on rows already read for this statement (a look-up held between boxes, see
     // db/held_lookups.h); the cursor is on the first row, as after open().
-    void openWith(const Result &rows);
+    void openWith(Result rows);
     void execSql();    // runs the statement without keeping rows
     void close();
     bool isActive() const { return m_active; }

@@ -835,7 +835,9 @@ bool TGeraEtiquetaTesteira::labelOne(int k)
 {
     etiqueta.iteracaoEtiquetas = k;
     m_desfeita = false;
+    // What the label before queued and no statement carried is not sent behind this one's.
     m_refrescos = {};
+    db::Connection::named(dataBaseNameThread).sendBehindNext({});
     t_private->entregue = false;
     etiquetaImpressa = false;
     etiqueta.idLoteEntradaGerado = QVariant();
@@ -914,8 +916,10 @@ bool TGeraEtiquetaTesteira::labelOne(int k)
             GravaLoteAbate();
         if (validouEtq && etiqueta.atualizaPrateleira && !AtualizaPrateleira())
             validouEtq = false;
-        if (validouEtq && etiqueta.imprimeTesteira)
+        if (validouEtq && etiqueta.imprimeTesteira) {
+            enviaRefrescos();
             imprime();
+        }
     } catch (...) {
         // Whatever ends the run, a box recorded for this label and not printed is undone.
         if (!isNull(etiqueta.idLoteEntradaGerado) && !m_desfeita && !t_private->entregue) {
@@ -953,6 +957,20 @@ bool TGeraEtiquetaTesteira::labelOne(int k)
     return true;
 }
 
+void TGeraEtiquetaTesteira::enviaRefrescos()
+{
+    // In the same message as the data query: the server reads them after it, with the box
+    // committed, while the label is printed; their answers are taken after the label is out.
+    db::Connection &c = db::Connection::named(dataBaseNameThread);
+    if (!m_refrescos.comandos.isEmpty() && t_private->primarioLido && t_private->primario && !c.inTransaction()
+        && !m_desfeita && !isNull(etiqueta.idLoteEntradaGerado)) {
+        c.sendBehindNext(std::exchange(m_refrescos.comandos, {}));
+        m_refrescos.enviados = true;
+    } else {
+        m_refrescos = {};
+    }
+}
+
 void TGeraEtiquetaTesteira::atualizaPaineis()
 {
     const int k = etiqueta.iteracaoEtiquetas;
@@ -988,12 +1006,10 @@ std::optional<db::Result> TGeraEtiquetaTesteira::leRefresco(const Refresco &r, i
         return std::nullopt;
     try {
         db::Connection &c = db::Connection::named(dataBaseNameThread);
-        // Queued behind the statement after the box's: its answer, when the box it saw is this
-        // label's and still stands.
-        if (enviado >= 0 && !m_desfeita && !isNull(m_refrescos.caixa) && etiqueta.idLoteEntradaGerado == m_refrescos.caixa) {
-            db::ScopedStatementTimeout limite(c, r.tempoLimiteMs);
+        // Sent behind the label's data query: its answer, when the box still stands (its
+        // answer wait is the refresh's own).
+        if (m_refrescos.enviados && enviado >= 0 && !m_desfeita && !isNull(etiqueta.idLoteEntradaGerado))
             return c.takeThen(enviado);
-        }
         if (c.inTransaction())
             return std::nullopt;
         db::ScopedStatementTimeout limite(c, r.tempoLimiteMs);
@@ -1102,21 +1118,6 @@ bool TGeraEtiquetaTesteira::gravaCaixa(bool sorteia)
         {QStringLiteral("lock_timeout_ms"), bookkeepingLockTimeoutMs()},
         {QStringLiteral("estacao"), station::NomeEstacao()},
     };
-    // The window's refreshes after this label go behind the next statement once the box is
-    // recorded (normally the label's data query), in the same message: the server reads them
-    // after it, with the box committed; their answers are taken after the label is out.
-    c.sendBehindNext({});
-    QVector<db::Connection::Statement> refrescos;
-    RefrescosEnviados enviados;
-    if (e.geraLoteEntrada && e.janela && !c.inTransaction()) {
-        for (const auto &[refresco, indice] : {std::pair{e.janela->refrescoResumo(), &enviados.resumo},
-                                               std::pair{e.janela->refrescoSaldoProducao(), &enviados.saldo}}) {
-            if (refresco.vazio())
-                continue;
-            *indice = int(refrescos.size());
-            refrescos.append({refresco.sql, refresco.params, refresco.tempoLimiteMs});
-        }
-    }
     db::Result r;
     try {
         r = c.execPrepared(kGravaCaixa, p);
@@ -1147,10 +1148,15 @@ bool TGeraEtiquetaTesteira::gravaCaixa(bool sorteia)
             g.erro = db::DbError::fromServer(r.value(0, gcErroTexto).toString(), r.value(0, gcErroEstado).toString(),
                                              r.value(0, gcErroDetalhe).toString());
         t_private->gravacao = std::move(g);
-        if (!isNull(r.value(0, gcIdCaixa)) && isNull(r.value(0, gcErroEstado)) && !refrescos.isEmpty()) {
-            enviados.caixa = r.value(0, gcIdCaixa);
-            m_refrescos = enviados;
-            c.sendBehindNext(refrescos);
+        // The window's refreshes after this label, for the box recorded (see enviaRefrescos).
+        if (!isNull(r.value(0, gcIdCaixa)) && isNull(r.value(0, gcErroEstado)) && e.janela) {
+            for (const auto &[refresco, indice] : {std::pair{e.janela->refrescoResumo(), &m_refrescos.resumo},
+                                                   std::pair{e.janela->refrescoSaldoProducao(), &m_refrescos.saldo}}) {
+                if (refresco.vazio())
+                    continue;
+                *indice = int(m_refrescos.comandos.size());
+                m_refrescos.comandos.append({refresco.sql, refresco.params, refresco.tempoLimiteMs});
+            }
         }
     }
 

@@ -320,11 +320,14 @@ private:
     void GravaLoteAbate();
     bool AtualizaPrateleira();
     void imprime();
+    // Sends the window's refreshes behind the label's data query when that is the next
+    // statement (the box's layout came with its box statement); otherwise they are read after
+    // the label like any refresh.
+    void enviaRefrescos();
     void atualizaPaineis();
     // A window's refresh read on the job's connection; none when it has no statement or the
-    // read failed (the window then reads itself). The answer of one queued behind the next
-    // statement once the box was recorded (`enviado`: its index there) when that box still
-    // stands.
+    // read failed (the window then reads itself). The answer of one sent behind the label's
+    // data query (`enviado`: its index there) when the box still stands.
     std::optional<db::Result> leRefresco(const Refresco &r, int enviado);
     void mensagem(const QString &texto, int fonte);   // held back while the label's box is open
     void mostra(const QString &texto, int fonte);
@@ -338,13 +341,14 @@ private:
 
     std::shared_ptr<LabelJobHandle::State> m_state;
     bool m_desfeita = false;        // the current label was undone
-    // The window's refreshes queued behind the next statement once the current label's box
-    // was recorded (normally the label's data query): the indices of the last boxes and of
-    // the items to produce there (-1: not queued), and that box.
+    // The window's refreshes after the current label once its box statement recorded the box:
+    // their statements, then sent behind the label's data query (`enviados`), and the index
+    // of the last boxes' and of the items' there (-1: none).
     struct RefrescosEnviados {
         int resumo = -1;
         int saldo = -1;
-        QVariant caixa;
+        QVector<db::Connection::Statement> comandos;
+        bool enviados = false;
     };
     RefrescosEnviados m_refrescos;
     QDateTime m_agora;

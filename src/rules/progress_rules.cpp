@@ -5,6 +5,7 @@
 #include "db/u_vorda.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace station {
@@ -131,8 +132,16 @@ TOrdemProdutosProcesso ordenacaoDoIndice(int indice)
 
 QString sqlSaldoProducao(TOrdemProdutosProcesso ordem)
 {
-    const QString desligado = AtivaBlocosSQL(progress_sql::Q_SaldoProducao, blocosOrdenacao(), false);
-    return AtivaBlocosSQL(desligado, {nomeBloco(ordem)}, true);
+    // Three texts, switched once (the items grid asks for one after every label).
+    static const std::array<QString, 3> textos = [] {
+        const QString desligado = AtivaBlocosSQL(progress_sql::Q_SaldoProducao, blocosOrdenacao(), false);
+        std::array<QString, 3> t;
+        for (int i = 0; i < 3; ++i)
+            t[size_t(i)] = AtivaBlocosSQL(desligado, {nomeBloco(TOrdemProdutosProcesso(i))}, true);
+        return t;
+    }();
+    const int i = int(ordem);
+    return i >= 0 && i < 3 ? textos[size_t(i)] : textos[0];
 }
 
 CorRgb corProgresso(double percentual)

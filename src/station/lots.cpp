@@ -79,10 +79,7 @@ void TF_ImpressaoEtiquetas::BuscaLote()
     q.setParam(QStringLiteral("codigo_empresa"), empresaLinha());
     q.setParam(QStringLiteral("origem"), Origem);
     q.setParam(QStringLiteral("username"), UsuarioAtual());
-    if (q.sqlText() == entry_sql::Q_BuscaLoteOP)
-        abreRetida(q, entry_sql::Q_BuscaLoteOP, issue_sql::BuscaLoteFingerprint);
-    else
-        abreRetida(q, entry_sql::Q_BuscaLote, issue_sql::BuscaLoteFingerprint);
+    lookupsCaixa.open(q, issue_sql::BuscaLoteFingerprint);   // one of the two texts set above
     operacao_lote = q.isEmpty() ? QString() : q.field(QStringLiteral("Operação")).toString().toUpper();
     // 5.
     if (!q.isEmpty()) {

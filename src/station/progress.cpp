@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -161,7 +162,7 @@ labels::Refresco TF_ImpressaoEtiquetas::saldoProducao(const QString &vNomeTermin
                                                       const QVariant &idTabelaPcp) const
 {
     labels::Refresco r;
-    r.sql = AtivaBlocosSQL(AtivaBlocosSQL(Q_SaldoProducao.sqlText(), blocosOrdenacao(), false), {nomeBloco(ordenacao)}, true);
+    r.sql = sqlSaldoProducao(ordenacao);
     r.params = {{QStringLiteral("id_tabela_pcp"), idTabelaPcp.isNull() ? QVariant(0) : idTabelaPcp},
                 {QStringLiteral("id_processo"),
                  idProcessoProducao.isNull() ? QVariant(0) : QVariant(idProcessoProducao.toLongLong())},
@@ -308,19 +309,11 @@ void TF_ImpressaoEtiquetas::mostraGradeProdutos()
 {
     const int n = Q_SaldoProducao.isActive() ? Q_SaldoProducao.recordCount() : 0;
     const QSignalBlocker block(ctrlProdutos);
-    // Painted once when the grid and the bar are rebuilt, not by each bar as its value is set
-    // (a progress bar repaints at once when its value changes).
-    struct PintaNoFim {
-        QWidget *w;
-        bool antes;
-        explicit PintaNoFim(QWidget *widget) : w(widget), antes(widget->updatesEnabled()) { w->setUpdatesEnabled(false); }
-        ~PintaNoFim() { w->setUpdatesEnabled(antes); }
-    } grade(ctrlProdutos), barraProcesso(pbProgressoProcesso);
-    // A style sheet is applied (and the widget polished again) only when it changes.
-    auto estilo = [](QWidget *w, const QString &s) {
-        if (w->styleSheet() != s)
-            w->setStyleSheet(s);
-    };
+    // The process bar is painted once it is set, not at once as its value changes (the grid's
+    // painting is held by the caller while it reloads).
+    const bool barraPintava = pbProgressoProcesso->updatesEnabled();
+    pbProgressoProcesso->setUpdatesEnabled(false);
+    const auto pintaBarra = qScopeGuard([&] { pbProgressoProcesso->setUpdatesEnabled(barraPintava); });
     ctrlProdutos->setRowCount(n);
     const db::Result &r = Q_SaldoProducao.result();
     for (int row = 0; row < n; ++row) {
@@ -359,7 +352,10 @@ void TF_ImpressaoEtiquetas::mostraGradeProdutos()
         const double percentual = r.value(atual, QStringLiteral("PERCENTUAL_PRODUZIDO")).toDouble();
         pbProgressoProcesso->setValue(posicaoProgresso(percentual));
         pbProgressoProcesso->setFormat(r.value(atual, QStringLiteral("DESCRICAO_PERCENTUAL")).toString());
-        estilo(pbProgressoProcesso, estiloBarra(percentual));
+        // A style sheet is applied (and the bar polished again) only when it changes.
+        const QString estilo = estiloBarra(percentual);
+        if (pbProgressoProcesso->styleSheet() != estilo)
+            pbProgressoProcesso->setStyleSheet(estilo);
     } else {
         pbProgressoProcesso->setValue(0);
         pbProgressoProcesso->setFormat(QString());

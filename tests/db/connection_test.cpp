@@ -7,6 +7,7 @@
 #include "db/u_vorda.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 #include <arpa/inet.h>
@@ -602,6 +603,8 @@ private slots:
         const quint64 generation = c.sessionGeneration();
         if (::kill(pid, SIGSTOP) != 0)
             QSKIP("the server's processes cannot be stopped from this user");
+        // A failed check never leaves the backend stopped.
+        const auto resume = qScopeGuard([pid] { ::kill(pid, SIGCONT); });
         QElapsedTimer held;
         held.start();
         try {
@@ -738,6 +741,17 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(DbError, c.takeThen(1));
         }
         QCOMPARE(c.exec("select count(*) from caixa_teste").value(0, 0).toInt(), 3);
+        // One behind that cannot even be prepared keeps its error and holds up nothing.
+        const QVector<Connection::Statement> mixed = {{"select sem_tal_coluna from caixa_teste", {}},
+                                                      {"select count(*) from caixa_teste", {}}};
+        QCOMPARE(c.execPreparedThen("insert into caixa_teste values (:v) returning x", {{"v", 10}}, mixed).value(0, 0).toInt(), 10);
+        try {
+            c.takeThen(0);
+            QFAIL("the statement that cannot be prepared answered");
+        } catch (const DbError &e) {
+            QCOMPARE(e.sqlState(), QString("42703"));
+        }
+        QCOMPARE(c.takeThen(1).value(0, 0).toInt(), 4);
     }
 
     // Statements queued to go behind the next one: they ride with the next statement run

@@ -44,9 +44,7 @@ void ScriptedOperator::palletTour(QPointer<QWidget> st, KeyFn key, std::function
     auto confirmable = [st] { return canConfirm(st); };
     auto f5 = [st, key] {
         if (st)
-            key(QApplication::focusWidget() && QApplication::focusWidget()->window() == st ? QApplication::focusWidget()
-                                                                                              : st.data(),
-                Qt::Key_F5);
+            key(keyTarget(st), Qt::Key_F5);
     };
     // The operator passes through the standard weight, as for the first sausage box.
     auto arm = [st] {
@@ -129,9 +127,7 @@ void ScriptedOperator::openProduct(QPointer<QWidget> st, KeyFn key, const QStrin
     chooseStationLine(st, line);
     QTimer::singleShot(1500, this, [=, this] {
         auto *start = st ? st->findChild<QAbstractButton *>(QStringLiteral("B_Producao")) : nullptr;
-        key(QApplication::focusWidget() && QApplication::focusWidget()->window() == st ? QApplication::focusWidget()
-                                                                                          : st.data(),
-            start && start->isEnabled() ? Qt::Key_F1 : Qt::Key_F2);
+        key(keyTarget(st), start && start->isEnabled() ? Qt::Key_F1 : Qt::Key_F2);
         QTimer::singleShot(1500, this, [=, this] {
             auto *edit = st ? st->findChild<QLineEdit *>(QStringLiteral("Edit2")) : nullptr;
             // Back at the station after one of its windows closed: it gets the keyboard first.

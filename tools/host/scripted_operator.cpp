@@ -304,9 +304,7 @@ void ScriptedOperator::weighingTour(QPointer<QWidget> st, KeyFn key, ProductFn p
     };
     auto f5 = [st, key] {
         if (st)
-            key(QApplication::focusWidget() && QApplication::focusWidget()->window() == st ? QApplication::focusWidget()
-                                                                                              : st.data(),
-                Qt::Key_F5);
+            key(keyTarget(st), Qt::Key_F5);
     };
     m_previousLook.clear();
     {
@@ -340,8 +338,7 @@ void ScriptedOperator::weighingTour(QPointer<QWidget> st, KeyFn key, ProductFn p
                                 // weight on the sausage line, three labels through the quantity window.
                                 chooseStationLine(st, QStringLiteral("EMBUTIDOS"));
                                 QTimer::singleShot(1500, this, [=, this] {
-                                    key(QApplication::focusWidget() && QApplication::focusWidget()->window() == st
-                                            ? QApplication::focusWidget() : st.data(), Qt::Key_F1);
+                                    key(keyTarget(st), Qt::Key_F1);
                                     QTimer::singleShot(1500, this, [=, this] {
                                         product(st, QStringLiteral("4001"));
                                         // The operator passes through the standard weight with Tab.
