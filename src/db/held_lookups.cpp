@@ -10,6 +10,13 @@ namespace db {
 
 namespace {
 
+// A :name in an expression (not a "::" cast).
+const QRegularExpression &parameterName()
+{
+    static const QRegularExpression name(QStringLiteral("(?<![:\\w]):([A-Za-z_]\\w*)"));
+    return name;
+}
+
 // The expression with its :names prefixed (so that several can share one statement).
 QString renamed(const QString &expression, const QString &prefix)
 {
@@ -19,13 +26,50 @@ QString renamed(const QString &expression, const QString &prefix)
     const auto kept = done.constFind(key);
     if (kept != done.constEnd())
         return kept.value();
-    static const QRegularExpression name(QStringLiteral("(?<![:\\w]):([A-Za-z_]\\w*)"));
+    const QRegularExpression &name = parameterName();
     QString out = expression;
     out.replace(name, QStringLiteral(":") + prefix + QStringLiteral("\\1"));
     if (done.size() >= 512)
         done.clear();
     done.insert(key, out);
     return out;
+}
+
+// The :names an expression refers to, in order (kept per thread like renamed()).
+const QStringList &referenced(const QString &expression)
+{
+    static thread_local QHash<QString, QStringList> done;
+    const auto kept = done.constFind(expression);
+    if (kept != done.constEnd())
+        return kept.value();
+    const QRegularExpression &name = parameterName();
+    QStringList names;
+    for (auto m = name.globalMatch(expression); m.hasNext();) {
+        const QString n = m.next().captured(1).toLower();
+        if (!names.contains(n))
+            names.append(n);
+    }
+    if (done.size() >= 512)
+        done.clear();
+    return done.insert(expression, names).value();
+}
+
+// What a fingerprint evaluates: its text and the values of the :names it refers to (as text,
+// empty text being null as when bound), so that two look-ups of the same rows share it.
+QString evaluated(const QString &fingerprint, const Params &params)
+{
+    QString k = fingerprint;
+    for (const QString &n : referenced(fingerprint)) {
+        QVariant v;
+        for (const auto &p : params)
+            if (p.first.compare(n, Qt::CaseInsensitive) == 0) {
+                v = p.second;
+                break;
+            }
+        const QString text = !v.isValid() || v.isNull() ? QString() : v.toString();
+        k += QChar(1) + n + QChar(2) + (text.isEmpty() ? QStringLiteral("<null>") : QChar(3) + text);
+    }
+    return k;
 }
 
 Params prefixed(const Params &params, const QString &prefix)
@@ -98,16 +142,27 @@ QDateTime HeldLookups::check(const Draw *draw, QVariant *drawn, const Action *ac
             return x.fingerprint < y.fingerprint;
         return a.first < b.first;
     });
+    // Look-ups with the same fingerprint over the same values (look-ups of the same rows) share
+    // one column: evaluated once, compared with what each holds.
+    QVector<int> columnOf(keys.size());
+    QHash<QString, int> columns;
     for (int i = 0; i < keys.size(); ++i) {
         const Held *it = keys.at(i).second;
-        const QString prefix = QStringLiteral("h%1_").arg(i);
-        const QString column = QStringLiteral("f") + QString::number(i);
-        inner += QStringLiteral(", (") + renamed(it->fingerprint, prefix) + QStringLiteral(") AS ") + column;
-        outer += QStringLiteral(", held__.") + column;
-        params += prefixed(it->params, prefix);
+        const QString rows = evaluated(it->fingerprint, it->params);
+        auto shared = columns.constFind(rows);
+        if (shared == columns.constEnd()) {
+            const int n = int(columns.size());
+            const QString prefix = QStringLiteral("h%1_").arg(n);
+            const QString column = QStringLiteral("f") + QString::number(n);
+            inner += QStringLiteral(", (") + renamed(it->fingerprint, prefix) + QStringLiteral(") AS ") + column;
+            outer += QStringLiteral(", held__.") + column;
+            params += prefixed(it->params, prefix);
+            shared = columns.insert(rows, n);
+        }
+        columnOf[i] = shared.value();
         if (draw) {
             const QString value = QStringLiteral("held_value_f%1__").arg(i);
-            unchanged += QStringLiteral("CAST(held__.%1 AS text) IS NOT DISTINCT FROM CAST(:%2 AS text) AND ").arg(column, value);
+            unchanged += QStringLiteral("CAST(held__.f%1 AS text) IS NOT DISTINCT FROM CAST(:%2 AS text) AND ").arg(columnOf[i]).arg(value);
             params.append({value, it->value});
         }
     }
@@ -126,7 +181,7 @@ QDateTime HeldLookups::check(const Draw *draw, QVariant *drawn, const Action *ac
     m_inBox = false;
     const Result r = Connection::named(m_connection).execPrepared(sql, params);
     m_inBox = true;
-    int column = int(keys.size()) + 1;
+    int column = int(columns.size()) + 1;
     const QVariant acted = action ? r.value(0, column++) : QVariant();
     if (result)
         *result = acted;
@@ -136,7 +191,7 @@ QDateTime HeldLookups::check(const Draw *draw, QVariant *drawn, const Action *ac
     } else {
         for (int k = 0; k < keys.size(); ++k) {
             auto it = m_held.find(keys.at(k).first);
-            if (same(r.value(0, k + 1), it->value))
+            if (same(r.value(0, columnOf[k] + 1), it->value))
                 it->confirmed = m_generation;
             else
                 m_held.erase(it);

@@ -4,6 +4,7 @@
 #include "db/connection.h"
 #include "db/held_lookups.h"
 #include "labels/label_parameters.h"
+#include "rules/label_issue.h"
 
 namespace labels {
 
@@ -62,9 +63,6 @@ const QString kLayoutSecundario = QStringLiteral(
 const QString kProdutoFingerprint = QStringLiteral(
     "SELECT string_agg(CAST(xmin AS text), ',' ORDER BY sequencial_produto) FROM vorda_ven.produto "
     " WHERE codigo_produto = :codigo_produto");
-const QString kProcessosFingerprint = QStringLiteral(
-    "SELECT string_agg(CAST(xmin AS text), ',' ORDER BY id_linha_producao_processo) "
-    "  FROM vorda_pcp.linha_producao_processo WHERE id_linha_producao = :id_linha_producao");
 // The order's items with the layouts' columns read (not their xmin: every label printed
 // writes the layout's use into its row), and the product.
 const QString kItensLayoutFingerprint = QStringLiteral(
@@ -105,7 +103,7 @@ bool ImprimirEtiqueta(const QString &codigoProduto, const ProcessContext &proces
         connection, held,
         QStringLiteral("/*PRG# 4902*/ SELECT imprimir_etiqueta FROM vorda_pcp.linha_producao_processo"
                        " WHERE id_linha_producao = :id_linha_producao AND id_processo = :id_processo"),
-        kProcessosFingerprint,
+        station::issue_sql::Q_ProcessoFingerprint,   // the window's look-up of the line's processes reads the same rows
         {{QStringLiteral("id_linha_producao"), orderId(processo.idLinhaProducao)},
          {QStringLiteral("id_processo"), orderId(processo.idProcesso)}});
     if (lp.isEmpty())

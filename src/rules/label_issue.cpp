@@ -468,6 +468,8 @@ bool sorteiaNumeroNaConferencia(const PrevisaoEmissao &p)
         return false;
     if (p.pesoLiquido < 0 || p.prePesagemSemPreEtiqueta || p.pesoPadraoVariavel || p.pecasRecusadas)
         return false;
+    if (!p.taraRetida || p.taraNegativa)
+        return false;
     return !p.multiplasEtiquetas && !p.palletDaOrdem;
 }
 

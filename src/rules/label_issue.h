@@ -210,6 +210,8 @@ struct PrevisaoEmissao {
     bool prePesagemSemPreEtiqueta = false;
     bool pesoPadraoVariavel = false;
     bool pecasRecusadas = false;             // the piece count would be refused
+    bool taraRetida = false;                 // the tare rows are held for the pieces the box opens them with
+    bool taraNegativa = false;               // the tare computed from them is below zero (refused)
     bool multiplasEtiquetas = false;
     bool palletDaOrdem = false;              // the order item is produced on pallets
 };

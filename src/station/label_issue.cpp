@@ -201,6 +201,13 @@ bool TF_ImpressaoEtiquetas::caixaSeraEmitida()
     } else {
         p.pecasRecusadas = true;
     }
+    // The tare the box computes again (a negative one refuses it): from the tare rows held for
+    // the pieces the box opens them with, which the check confirms like the rows above.
+    if (p.linhasRetidas && produtoCarregado() && Q_Tara.sqlText() == entry_sql::Q_Tara
+        && lookupsCaixa.holds(entry_sql::Q_Tara, parametrosTara())) {
+        p.taraRetida = true;
+        p.taraNegativa = computeTare(entradasTara()).negative;
+    }
     p.multiplasEtiquetas = replicar == 1 || CheckBox1->isChecked();
     p.palletDaOrdem = palletAtivo || inteiro(campo(Q_OrdemProducao, QStringLiteral("IMPRIME_ETIQUETA_PALLET"))) == 1;
     return sorteiaNumeroNaConferencia(p);

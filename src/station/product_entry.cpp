@@ -739,17 +739,31 @@ void TF_ImpressaoEtiquetas::AdrockSpinEdit1Exit()
 
 // --- tare ------------------------------------------------------------------------------------
 
-void TF_ImpressaoEtiquetas::Atualiza_Tara()
+db::Params TF_ImpressaoEtiquetas::parametrosTara() const
 {
-    // 1.-6.
+    // The tare look-up's parameters as the window stands: the pieces typed in (or the first
+    // value when the pieces cannot be typed), the product details' item and product.
+    db::Params p = Q_Tara.params();
+    const auto set = [&p](const QString &name, const QVariant &value) {
+        for (auto &param : p)
+            if (param.first.compare(name, Qt::CaseInsensitive) == 0) {
+                param.second = value;
+                return;
+            }
+        p.append({name, value});
+    };
+    if (AdrockSpinEdit1->isEnabled() || !Q_Tara.param(QStringLiteral("p_qtd_pc")).isValid())
+        set(QStringLiteral("p_qtd_pc"), AdrockSpinEdit1->value());
+    set(QStringLiteral("id_item_tabela_pcp"), Q_DetalhesProduto.field(QStringLiteral("id_item_tabela_pcp")).toLongLong());
+    set(QStringLiteral("codigo_produto"), Q_DetalhesProduto.field(QStringLiteral("codigo_produto")).toLongLong());
+    return p;
+}
+
+TareInputs TF_ImpressaoEtiquetas::entradasTara() const
+{
+    // The tare's inputs from the tare rows open now, the product details and the window.
     TareInputs in;
     if (produtoCarregado()) {
-        if (AdrockSpinEdit1->isEnabled() || !Q_Tara.param(QStringLiteral("p_qtd_pc")).isValid())
-            Q_Tara.setParam(QStringLiteral("p_qtd_pc"), AdrockSpinEdit1->value());
-        Q_Tara.close();
-        Q_Tara.setParam(QStringLiteral("id_item_tabela_pcp"), Q_DetalhesProduto.field(QStringLiteral("id_item_tabela_pcp")).toLongLong());
-        Q_Tara.setParam(QStringLiteral("codigo_produto"), Q_DetalhesProduto.field(QStringLiteral("codigo_produto")).toLongLong());
-        abreRetida(Q_Tara, entry_sql::Q_Tara, issue_sql::Q_TaraFingerprint);
         in.hasTareRow = !Q_Tara.isEmpty();
         in.tara = tareRowOf(Q_Tara);
         in.tipoClassificacao = Q_DetalhesProduto.field(QStringLiteral("tipo_classificacao")).toString();
@@ -758,13 +772,26 @@ void TF_ImpressaoEtiquetas::Atualiza_Tara()
         in.produtoTaraGancheira = Q_DetalhesProduto.field(QStringLiteral("tara_gancheira")).toDouble();
         in.parametroTaraCarretilha = parametros.taraCarretilha;
         in.parametroTaraGancheira = parametros.taraGancheira;
-        lblTaraEmbalagem->setText(peso(in.tara.pesoEmbalagem));
-        lblTaraPlastico->setText(peso(in.tara.pesoEmbalagemPlastica));
+    }
+    in.vTaraTotalRecipiente = vTaraTotalRecipiente;
+    return in;
+}
+
+void TF_ImpressaoEtiquetas::Atualiza_Tara()
+{
+    // 1.-6.
+    if (produtoCarregado()) {
+        Q_Tara.close();
+        for (const auto &p : parametrosTara())
+            Q_Tara.setParam(p.first, p.second);
+        abreRetida(Q_Tara, entry_sql::Q_Tara, issue_sql::Q_TaraFingerprint);
+        const TareRow tara = tareRowOf(Q_Tara);
+        lblTaraEmbalagem->setText(peso(tara.pesoEmbalagem));
+        lblTaraPlastico->setText(peso(tara.pesoEmbalagemPlastica));
         lblTaraIndividual->setText(peso(Q_Tara.isEmpty() ? 0 : Q_Tara.field(QStringLiteral("embalagem_individual")).toDouble()));
         lblTaraColetiva->setText(peso(Q_Tara.isEmpty() ? 0 : Q_Tara.field(QStringLiteral("embalagem_coletiva")).toDouble()));
     }
-    in.vTaraTotalRecipiente = vTaraTotalRecipiente;
-    const TareResult t = computeTare(in);
+    const TareResult t = computeTare(entradasTara());
     p_pesoCarretilha = t.p_pesoCarretilha;
     p_pesoGancheira = t.p_pesoGancheira;
     peso_embalagem_externa = t.peso_embalagem_externa;

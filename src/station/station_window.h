@@ -381,6 +381,8 @@ public:
     void AdrockSpinEdit1Change();
     void AdrockSpinEdit1Exit();
     void Atualiza_Tara();
+    db::Params parametrosTara() const;    // the tare look-up's parameters as the window stands
+    TareInputs entradasTara() const;      // the tare's inputs from the rows open and the window
     void AtualizaPesoPadrao();
     void ConfiguraTaraRecipiente(const QString &codigoProduto);
     void SugereRecipienteAnterior();

@@ -203,6 +203,56 @@ private slots:
             QCOMPARE(checks.at(i), quint64(1));
     }
 
+    // Look-ups of the same rows (the same fingerprint over the same values, whatever else they
+    // are given) share one fingerprint in the check: evaluated once, and a change to those rows
+    // reads both again. The fingerprint counts its evaluations in a sequence.
+    void lookupsOfTheSameRowsShareTheirFingerprint()
+    {
+        m_db->exec("CREATE SEQUENCE held_test_evaluations");
+        m_db->exec("INSERT INTO vorda_pcp.processo (id_processo, descricao_processo) VALUES (2, 'REFILE')");
+        const QString counted = QStringLiteral(
+            "SELECT string_agg(CAST(xmin AS text), ',' ORDER BY id_processo) || CAST(nextval('held_test_evaluations') * 0 AS text) "
+            "  FROM vorda_pcp.processo WHERE id_processo = :id");
+        const QString descricao = QStringLiteral("SELECT descricao_processo FROM vorda_pcp.processo WHERE id_processo = :id");
+        const QString codigo = QStringLiteral("SELECT id_processo FROM vorda_pcp.processo WHERE id_processo = :id AND :outro = :outro");
+        const QString terceira = QStringLiteral("SELECT descricao_processo AS d FROM vorda_pcp.processo WHERE id_processo = :id");
+        auto evaluations = [this] {
+            return m_c->exec(QStringLiteral("SELECT last_value FROM held_test_evaluations")).value(0, 0).toLongLong();
+        };
+        db::HeldLookups h(QStringLiteral("held_test"));
+        auto box = [&](int other) {
+            h.check();
+            const QString d = h.lookup(descricao, counted, {{QStringLiteral("id"), 1}}).value(0, 0).toString();
+            const QString c = h.lookup(codigo, counted, {{QStringLiteral("id"), qlonglong(1)}, {QStringLiteral("outro"), 7}})
+                                  .value(0, 0).toString();
+            h.lookup(terceira, counted, {{QStringLiteral("id"), other}});
+            h.endBox();
+            return d + QLatin1Char('/') + c;
+        };
+        QCOMPARE(box(2), QStringLiteral("CORTE/1"));
+        QCOMPARE(box(2), QStringLiteral("CORTE/1"));
+        // Three look-ups held, of two sets of rows: two evaluations.
+        qint64 before = evaluations();
+        quint64 trips = m_c->roundTrips();
+        QCOMPARE(box(2), QStringLiteral("CORTE/1"));
+        QCOMPARE(m_c->roundTrips() - trips, quint64(1));
+        QCOMPARE(evaluations() - before, qint64(2));
+        // The third on the first one's rows: one evaluation for all three.
+        box(1);
+        box(1);
+        before = evaluations();
+        trips = m_c->roundTrips();
+        QCOMPARE(box(1), QStringLiteral("CORTE/1"));
+        QCOMPARE(m_c->roundTrips() - trips, quint64(1));
+        QCOMPARE(evaluations() - before, qint64(1));
+        // Their rows changed: every look-up that shares the fingerprint is read again.
+        m_db->exec("UPDATE vorda_pcp.processo SET descricao_processo = 'DESOSSA' WHERE id_processo = 1");
+        trips = m_c->roundTrips();
+        QCOMPARE(box(1), QStringLiteral("DESOSSA/1"));
+        QCOMPARE(m_c->roundTrips() - trips, quint64(1 + 3));
+        QCOMPARE(h.heldCount(), 3);
+    }
+
     void outsideABoxEveryLookupReads()
     {
         db::HeldLookups h(QStringLiteral("held_test"));

@@ -10,6 +10,7 @@
 #include "labels/label_job.h"
 #include "login/login_window.h"
 #include "rules/label_issue.h"
+#include "rules/tare.h"
 #include "station/plant_fixture.h"
 #include "station/station_session.h"
 #include "station/station_window.h"
@@ -396,31 +397,39 @@ VALUES (42, 1001, 501, 1000, 20, NULL, 30, 10, 'F', 1, 10);
     }
 
     // A box the confirmation refuses draws no box number: refused by the window (a negative
-    // weight), by the server's date window, or by what changed on the server.
+    // weight; a negative tare for the pieces typed in since the box before, with a per-piece
+    // packaging weight below zero), by the server's date window, or by what changed on the
+    // server.
     void refusedBoxDrawsNoNumber_data()
     {
         QTest::addColumn<QString>("liquido");
         QTest::addColumn<int>("diasDataImpressa");
+        QTest::addColumn<int>("pecas");
         QTest::addColumn<QString>("change");
-        QTest::newRow("negative weight") << "-1.000" << 0 << QString();
-        QTest::newRow("print date outside the window") << "10.000" << 5 << QString();
-        QTest::newRow("the day limit removed on the server") << "10.000" << 0
+        QTest::newRow("negative weight") << "-1.000" << 0 << 0 << QString();
+        QTest::newRow("negative tare for the pieces typed in") << "10.000" << 0 << 9 << QString();
+        QTest::newRow("print date outside the window") << "10.000" << 5 << 0 << QString();
+        QTest::newRow("the day limit removed on the server") << "10.000" << 0 << 0
                                                              << "UPDATE vorda_pcp.parametros SET dias_limite_producao = 0";
         QTest::newRow("the item concluded on the server")
-            << "10.000" << 0 << "UPDATE vorda_pcp.item_tabela_pcp SET situacao = 'C' WHERE id_item_tabela_pcp = 1";
+            << "10.000" << 0 << 0 << "UPDATE vorda_pcp.item_tabela_pcp SET situacao = 'C' WHERE id_item_tabela_pcp = 1";
     }
     void refusedBoxDrawsNoNumber()
     {
         QFETCH(QString, liquido);
         QFETCH(int, diasDataImpressa);
+        QFETCH(int, pecas);
         QFETCH(QString, change);
         enterablePlant();
+        // 0.4 kg of packaging less 0.05 kg a piece: below zero from 9 pieces on.
+        m_plant->db.exec(QStringLiteral("UPDATE vorda_ven.produto SET embalagem_individual = -0.05 WHERE codigo_produto = 123"));
         qint64 before = 0;
         openStation([&](TF_ImpressaoEtiquetas *w) {
             enterProduct(w);
             for (int i = 0; i < 2; ++i) {
                 weighEntered(w);
                 pressF5(w);
+                QVERIFY2(m_prompts->isEmpty(), qPrintable(m_prompts->texts().join('|')));
             }
             QCOMPARE(boxes(), 2);
             before = lastBoxNumber();
@@ -428,9 +437,15 @@ VALUES (42, 1001, 501, 1000, 20, NULL, 30, 10, 'F', 1, 10);
                 m_plant->db.exec(change);
             if (diasDataImpressa != 0)
                 w->AdrockDateTimeEdit1->setDate(w->AdrockDateTimeEdit1->date().addDays(diasDataImpressa));
+            if (pecas != 0) {
+                QVERIFY(w->AdrockSpinEdit1->isEnabled());
+                w->AdrockSpinEdit1->setValue(pecas);
+            }
             weighEntered(w, liquido);
             pressF5(w);
             QVERIFY(!m_prompts->isEmpty());
+            if (pecas != 0)
+                QVERIFY2(m_prompts->texts().join('|').contains(negativeTareMessage()), qPrintable(m_prompts->texts().join('|')));
         });
         QCOMPARE(boxes(), 2);
         QCOMPARE(lastBoxNumber(), before);
