@@ -338,10 +338,19 @@ void TF_ImpressaoEtiquetas::AbreOrdemProducao(bool retida)
     else
         Q_OrdemProducao.open();
     const QSignalBlocker block(cmbPrioridadeOP);
-    cmbPrioridadeOP->clear();
-    for (int row = 0; row < Q_OrdemProducao.recordCount(); ++row)
-        cmbPrioridadeOP->addItem(Q_OrdemProducao.result().value(row, QStringLiteral("descricao")).toString(),
-                                 Q_OrdemProducao.result().value(row, QStringLiteral("id_tabela_pcp")));
+    // The orders listed already (every box reopens the list): the list stays, its choice is cleared.
+    const db::Result &ordens = Q_OrdemProducao.result();
+    const int n = Q_OrdemProducao.recordCount();
+    bool listadas = cmbPrioridadeOP->count() == n;
+    for (int row = 0; listadas && row < n; ++row)
+        listadas = cmbPrioridadeOP->itemText(row) == ordens.value(row, QStringLiteral("descricao")).toString()
+                   && cmbPrioridadeOP->itemData(row) == ordens.value(row, QStringLiteral("id_tabela_pcp"));
+    if (!listadas) {
+        cmbPrioridadeOP->clear();
+        for (int row = 0; row < n; ++row)
+            cmbPrioridadeOP->addItem(ordens.value(row, QStringLiteral("descricao")).toString(),
+                                     ordens.value(row, QStringLiteral("id_tabela_pcp")));
+    }
     cmbPrioridadeOP->setCurrentIndex(-1);
     Q_OrdemProducao.first();
     Q_OrdemProducaoAfterScroll();

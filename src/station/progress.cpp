@@ -193,11 +193,39 @@ void TF_ImpressaoEtiquetas::ResumoNovaCaixa(const QString &numeroCaixa, double p
         linha[hora] = QTime::currentTime().toString(QStringLiteral("HH:mm"));
     if (produto >= 0)
         linha[produto] = codigo_produto_new;
+    // The grid shows the rows it showed, one lower: only the new row is written.
+    const bool mostrado = DBCtrlGrid1->rowCount() == r.rowCount();
     r.insertRow(0, linha);
     while (r.rowCount() > kLinhasResumo)
         r.removeRow(r.rowCount() - 1);
     Q_Resumo.first();
-    mostraResumo();
+    if (!mostrado) {
+        mostraResumo();
+        return;
+    }
+    {
+        const QSignalBlocker block(DBCtrlGrid1);
+        DBCtrlGrid1->insertRow(0);
+        mostraLinhaResumo(0);
+        DBCtrlGrid1->setRowCount(r.rowCount());
+        DBCtrlGrid1->setCurrentCell(0, 0);
+    }
+    abreResumoLote();
+}
+
+void TF_ImpressaoEtiquetas::mostraLinhaResumo(int row)
+{
+    const db::Result &r = Q_Resumo.result();
+    const QStringList textos{r.value(row, QStringLiteral("NUMERO_CAIXA")).toString(),
+                             txt::formatFloat(QStringLiteral("###,###,###,##0.000"), r.value(row, QStringLiteral("PESO")).toDouble()),
+                             r.value(row, QStringLiteral("HORA")).toString(),
+                             r.value(row, QStringLiteral("CODIGO_PRODUTO")).toString()};
+    for (int c = 0; c < textos.size(); ++c) {
+        auto *item = new QTableWidgetItem(textos.at(c));
+        if (c == 1)
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        DBCtrlGrid1->setItem(row, c, item);
+    }
 }
 
 void TF_ImpressaoEtiquetas::mostraResumo()
@@ -206,20 +234,8 @@ void TF_ImpressaoEtiquetas::mostraResumo()
     {
         const QSignalBlocker block(DBCtrlGrid1);
         DBCtrlGrid1->setRowCount(n);
-        const db::Result &r = Q_Resumo.result();
-        for (int row = 0; row < n; ++row) {
-            const QStringList textos{
-                r.value(row, QStringLiteral("NUMERO_CAIXA")).toString(),
-                txt::formatFloat(QStringLiteral("###,###,###,##0.000"), r.value(row, QStringLiteral("PESO")).toDouble()),
-                r.value(row, QStringLiteral("HORA")).toString(),
-                r.value(row, QStringLiteral("CODIGO_PRODUTO")).toString()};
-            for (int c = 0; c < textos.size(); ++c) {
-                auto *item = new QTableWidgetItem(textos.at(c));
-                if (c == 1)
-                    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                DBCtrlGrid1->setItem(row, c, item);
-            }
-        }
+        for (int row = 0; row < n; ++row)
+            mostraLinhaResumo(row);
         if (n > 0)
             DBCtrlGrid1->setCurrentCell(0, 0);
     }

@@ -541,6 +541,7 @@ public:
     void criaControlesProgresso();
     void BuscaResumoProducao(const QString &NomeUser, qint64 vIdOp);
     void mostraResumo();
+    void mostraLinhaResumo(int row);   // one row of the last boxes into the grid
     void abreResumoLote();
     // The new box at the top of the last boxes (before the job has recorded it).
     void ResumoNovaCaixa(const QString &numeroCaixa, double peso);

@@ -14,6 +14,7 @@
 #include "station/plant_fixture.h"
 #include "station/station_session.h"
 #include "rules/label_issue.h"
+#include "rules/progress_rules.h"
 #include "station/station_window.h"
 #include "support/modal_helper.h"
 #include "support/scripted_prompts.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -206,6 +208,46 @@ VALUES (42, 1001, 501, 1000, 20, NULL, 30, 10, 'F', 1, 10),
         QFile f(port());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromLatin1(f.readAll()).trimmed(), QStringLiteral("CX 00000001101"));
+    }
+
+    // The box just confirmed tops the last boxes while its label is printed: the rows shown move
+    // one down and the oldest leaves a full list, as a reload of those rows shows them.
+    void newBoxTopsTheLastBoxes()
+    {
+        openStation(QStringLiteral("DESOSSA"), [&](TF_ImpressaoEtiquetas *w) {
+            weigh(w);
+            pressF5(w);
+            QVERIFY2(standardMessages().isEmpty(), qPrintable(m_prompts->texts().join('|')));
+            db::Result &r = w->Q_Resumo.result();
+            QCOMPARE(r.rowCount(), 1);
+            const int numero = r.columnIndex(QStringLiteral("NUMERO_CAIXA"));
+            while (r.rowCount() < kLinhasResumo) {
+                QVector<QVariant> linha = r.row(0);
+                linha[numero] = QStringLiteral("%1").arg(r.rowCount(), 11, 10, QLatin1Char('0'));
+                r.appendRow(linha);
+            }
+            w->mostraResumo();
+            const auto grade = [w] {
+                QStringList linhas;
+                for (int row = 0; row < w->DBCtrlGrid1->rowCount(); ++row) {
+                    QStringList celulas;
+                    for (int c = 0; c < w->DBCtrlGrid1->columnCount(); ++c)
+                        celulas << (w->DBCtrlGrid1->item(row, c) ? w->DBCtrlGrid1->item(row, c)->text() : QStringLiteral("<none>"));
+                    linhas << celulas.join('|');
+                }
+                return linhas;
+            };
+            const QStringList antes = grade();
+            QCOMPARE(antes.size(), kLinhasResumo);
+            w->ResumoNovaCaixa(QStringLiteral("00000099101"), 12.5);
+            const QStringList depois = grade();
+            QCOMPARE(depois.size(), kLinhasResumo);
+            QVERIFY2(depois.at(0).startsWith(QStringLiteral("00000099101|12.500|")), qPrintable(depois.at(0)));
+            QCOMPARE(depois.mid(1), antes.mid(0, kLinhasResumo - 1));
+            QCOMPARE(w->DBCtrlGrid1->currentRow(), 0);
+            w->mostraResumo();
+            QCOMPARE(grade(), depois);
+        });
     }
 
     void tendalBoxWithoutLot()
