@@ -193,7 +193,8 @@ void TF_ImpressaoEtiquetas::ResumoNovaCaixa(const QString &numeroCaixa, double p
         linha[hora] = QTime::currentTime().toString(QStringLiteral("HH:mm"));
     if (produto >= 0)
         linha[produto] = codigo_produto_new;
-    // The grid shows the rows it showed, one lower: only the new row is written.
+    // The grid shows the rows it showed, one lower: their texts move down a row (the current
+    // row stays the first) and only the new row is formatted.
     const bool mostrado = DBCtrlGrid1->rowCount() == r.rowCount();
     r.insertRow(0, linha);
     while (r.rowCount() > kLinhasResumo)
@@ -205,9 +206,21 @@ void TF_ImpressaoEtiquetas::ResumoNovaCaixa(const QString &numeroCaixa, double p
     }
     {
         const QSignalBlocker block(DBCtrlGrid1);
-        DBCtrlGrid1->insertRow(0);
+        const int n = r.rowCount();
+        DBCtrlGrid1->setRowCount(n);
+        for (int row = n - 1; row > 0; --row)
+            for (int c = 0; c < DBCtrlGrid1->columnCount(); ++c) {
+                const QTableWidgetItem *acima = DBCtrlGrid1->item(row - 1, c);
+                QTableWidgetItem *item = DBCtrlGrid1->item(row, c);
+                if (!acima) {
+                    delete DBCtrlGrid1->takeItem(row, c);
+                } else if (item) {
+                    item->setText(acima->text());
+                } else {
+                    DBCtrlGrid1->setItem(row, c, acima->clone());
+                }
+            }
         mostraLinhaResumo(0);
-        DBCtrlGrid1->setRowCount(r.rowCount());
         DBCtrlGrid1->setCurrentCell(0, 0);
     }
     abreResumoLote();
