@@ -11,8 +11,10 @@
 CREATE SCHEMA IF NOT EXISTS pkg_vorda;
 
 -- The key of one backend's life. Key built from a process id and a start time.
+-- STABLE like the epoch of a timestamptz it reads: declared so, it is inlined into the statements
+-- that call it instead of being planned again at every call.
 CREATE FUNCTION vorda.chave_sessao(p_pid integer, p_inicio timestamptz)
-RETURNS text LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
+RETURNS text LANGUAGE sql STABLE STRICT PARALLEL SAFE
 AS $$ SELECT p_pid::text || '@' || extract(epoch FROM p_inicio)::text $$;
 
 -- The key of the current session, read from the server's own record of this backend each
