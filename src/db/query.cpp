@@ -22,14 +22,19 @@ void Query::setSql(const QString &text)
     m_sql = text.split(QLatin1Char('\n'));
 }
 
-void Query::setParam(const QString &name, const QVariant &value)
+void setParam(Params &params, const QString &name, const QVariant &value)
 {
-    for (auto &p : m_params)
+    for (auto &p : params)
         if (p.first.compare(name, Qt::CaseInsensitive) == 0) {
             p.second = value;
             return;
         }
-    m_params.append({name, value});
+    params.append({name, value});
+}
+
+void Query::setParam(const QString &name, const QVariant &value)
+{
+    db::setParam(m_params, name, value);
 }
 
 QVariant Query::param(const QString &name) const

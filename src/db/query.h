@@ -9,6 +9,9 @@
 
 namespace db {
 
+// Sets the named parameter in `params` (names compare without case), appending it when absent.
+void setParam(Params &params, const QString &name, const QVariant &value);
+
 class Query {
 public:
     explicit Query(const QString &connectionName = QStringLiteral("Data_Base"));

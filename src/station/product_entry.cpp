@@ -744,18 +744,10 @@ db::Params TF_ImpressaoEtiquetas::parametrosTara() const
     // The tare look-up's parameters as the window stands: the pieces typed in (or the first
     // value when the pieces cannot be typed), the product details' item and product.
     db::Params p = Q_Tara.params();
-    const auto set = [&p](const QString &name, const QVariant &value) {
-        for (auto &param : p)
-            if (param.first.compare(name, Qt::CaseInsensitive) == 0) {
-                param.second = value;
-                return;
-            }
-        p.append({name, value});
-    };
     if (AdrockSpinEdit1->isEnabled() || !Q_Tara.param(QStringLiteral("p_qtd_pc")).isValid())
-        set(QStringLiteral("p_qtd_pc"), AdrockSpinEdit1->value());
-    set(QStringLiteral("id_item_tabela_pcp"), Q_DetalhesProduto.field(QStringLiteral("id_item_tabela_pcp")).toLongLong());
-    set(QStringLiteral("codigo_produto"), Q_DetalhesProduto.field(QStringLiteral("codigo_produto")).toLongLong());
+        db::setParam(p, QStringLiteral("p_qtd_pc"), AdrockSpinEdit1->value());
+    db::setParam(p, QStringLiteral("id_item_tabela_pcp"), Q_DetalhesProduto.field(QStringLiteral("id_item_tabela_pcp")).toLongLong());
+    db::setParam(p, QStringLiteral("codigo_produto"), Q_DetalhesProduto.field(QStringLiteral("codigo_produto")).toLongLong());
     return p;
 }
 
