@@ -123,13 +123,17 @@ AS $$ SELECT pkg_linha_producao.visualizaopturno($1::numeric, $2::numeric, $3) $
 -- The order row is locked only when it is to be closed, and decided again under the lock: the
 -- call a box's confirmation makes for an order that stays open writes nothing (no row lock, no
 -- transaction id), so that statement's commit does not wait for the disk.
+-- In PL/pgSQL so that its query is planned once a session: a SQL function that cannot be
+-- inlined (its sublinks) is parsed and planned again at every call, and a box's confirmation
+-- calls it once a box.
 CREATE FUNCTION pkg_tabela_pcp.ordem_sem_itens_a_produzir(p_id_tabela_pcp numeric)
-RETURNS boolean LANGUAGE sql STABLE
+RETURNS boolean LANGUAGE plpgsql STABLE
 AS $$
-  SELECT EXISTS (SELECT 1 FROM vorda_pcp.item_tabela_pcp WHERE id_tabela_pcp = p_id_tabela_pcp)
+BEGIN
+  RETURN EXISTS (SELECT 1 FROM vorda_pcp.item_tabela_pcp WHERE id_tabela_pcp = p_id_tabela_pcp)
      AND NOT EXISTS (SELECT 1 FROM vorda_pcp.item_tabela_pcp
-                      WHERE id_tabela_pcp = p_id_tabela_pcp AND situacao <> 'C')
-$$;
+                      WHERE id_tabela_pcp = p_id_tabela_pcp AND situacao <> 'C');
+END $$;
 
 CREATE FUNCTION pkg_tabela_pcp.encerra_ordem_producao(p_id_tabela_pcp numeric)
 RETURNS integer LANGUAGE plpgsql

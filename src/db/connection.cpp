@@ -415,13 +415,30 @@ QByteArray checkedText(const QString &name, const QString &text)
 BoundValues bind(const QStringList &names, const Params &params)
 {
     BoundValues b;
+    // Each name takes the first parameter of that name in any case. Many names over many
+    // parameters (a statement made of several look-ups) find theirs by a table of the
+    // parameters' case-folded names, each kept at its first occurrence.
+    QHash<QString, int> first;
+    const bool byTable = names.size() * params.size() > 256;
+    if (byTable)
+        for (int i = 0; i < params.size(); ++i) {
+            const QString folded = params.at(i).first.toCaseFolded();
+            if (!first.contains(folded))
+                first.insert(folded, i);
+        }
     for (const QString &name : names) {
         QVariant v;
-        for (const auto &p : params)
-            if (p.first.compare(name, Qt::CaseInsensitive) == 0) {
-                v = p.second;
-                break;
-            }
+        if (byTable) {
+            const auto at = first.constFind(name.toCaseFolded());
+            if (at != first.constEnd())
+                v = params.at(at.value()).second;
+        } else {
+            for (const auto &p : params)
+                if (p.first.compare(name, Qt::CaseInsensitive) == 0) {
+                    v = p.second;
+                    break;
+                }
+        }
         Oid type = 0;
         QByteArray text;
         int format = 0;
@@ -592,6 +609,7 @@ void Connection::setParam(const QString &name, const QString &value)
 void Connection::resetSessionState()
 {
     forgetSessionValues();
+    m_handleConninfo.clear();
     m_prepared.clear();
     m_transactionDepth = 0;
     m_transactionLost = false;
@@ -1296,13 +1314,15 @@ Connection::Ready Connection::ready(const QString &sql, const Params &params)
     struct Converted {
         ParsedSql parsed;
         QByteArray utf8;
+        QVector<Oid> types;   // the parameter types it was last bound with, and its key then
+        QString key;
     };
     static thread_local QHash<QString, Converted> convertidos;
-    auto kept = convertidos.constFind(sql);
-    if (kept == convertidos.constEnd()) {
+    auto kept = convertidos.find(sql);
+    if (kept == convertidos.end()) {
         if (convertidos.size() >= 512)
             convertidos.clear();
-        Converted c{parseNamedParams(sql), {}};
+        Converted c{parseNamedParams(sql), {}, {}, {}};
         c.utf8 = c.parsed.text.toUtf8();
         kept = convertidos.insert(sql, c);
     }
@@ -1311,9 +1331,16 @@ Connection::Ready Connection::ready(const QString &sql, const Params &params)
     s.b = bind(parsed.names, params);
     s.text = parsed.text;
     s.utf8 = kept->utf8;
-    s.key = s.text;
-    for (Oid t : s.b.types)
-        s.key += QLatin1Char(';') + QString::number(t);
+    // The text with its parameter types names the prepared statement; the same types as the
+    // last time (box after box) give the same key without writing it again.
+    if (kept->key.isEmpty() || kept->types != s.b.types) {
+        QString key = s.text;
+        for (Oid t : s.b.types)
+            key += QLatin1Char(';') + QString::number(t);
+        kept->types = s.b.types;
+        kept->key = key;
+    }
+    s.key = kept->key;
     const int n = int(parsed.names.size());
     s.values.resize(n);
     for (int i = 0; i < n; ++i)
@@ -1740,14 +1767,19 @@ SessionIdentity Connection::identity()
     UseCheck use(*this);
     checkUsable();
     SessionIdentity id;
-    PQconninfoOption *opts = PQconninfo(m_conn);
-    QStringList parts;
-    for (PQconninfoOption *o = opts; o && o->keyword; ++o) {
-        if (o->val && *o->val)
-            parts << QString::fromLatin1(o->keyword) + QLatin1Char('=') + quoteConninfoValue(QString::fromUtf8(o->val));
+    // A handle's options stay what they were at its login (a reset logs in with the same ones):
+    // read once a handle.
+    if (m_handleConninfo.isEmpty()) {
+        PQconninfoOption *opts = PQconninfo(m_conn);
+        QStringList parts;
+        for (PQconninfoOption *o = opts; o && o->keyword; ++o) {
+            if (o->val && *o->val)
+                parts << QString::fromLatin1(o->keyword) + QLatin1Char('=') + quoteConninfoValue(QString::fromUtf8(o->val));
+        }
+        PQconninfoFree(opts);
+        m_handleConninfo = parts.join(QLatin1Char(' '));
     }
-    PQconninfoFree(opts);
-    id.conninfo = parts.join(QLatin1Char(' '));
+    id.conninfo = m_handleConninfo;
     id.statementTimeoutMs = m_statementTimeoutMs;
     id.answerWaitMs = m_answerWaitMs;
     const QVariantList kept = sessionValue(QStringLiteral("identity"), [this] {

@@ -297,6 +297,7 @@ private:
     QHash<QString, QString> m_prepared;   // converted SQL + types -> statement name
     QHash<QString, QVariant> m_sessionValues;
     quint64 m_sessionValuesGeneration = 0;   // counts forgetSessionValues()
+    QString m_handleConninfo;   // identity()'s options of the handle in use (empty: not read yet)
     struct SessionStatement {
         QString group;
         QString sql;

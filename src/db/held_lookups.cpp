@@ -54,11 +54,11 @@ const QStringList &referenced(const QString &expression)
     return done.insert(expression, names).value();
 }
 
-// What a fingerprint evaluates: its text and the values of the :names it refers to (as text,
-// empty text being null as when bound), so that two look-ups of the same rows share it.
-QString evaluated(const QString &fingerprint, const Params &params)
+// The values of the :names a fingerprint refers to, as text (empty text being null as when
+// bound): two look-ups with the same fingerprint and the same values read the same rows.
+QStringList referencedValues(const QString &fingerprint, const Params &params)
 {
-    QString k = fingerprint;
+    QStringList values;
     for (const QString &n : referenced(fingerprint)) {
         QVariant v;
         for (const auto &p : params)
@@ -67,9 +67,9 @@ QString evaluated(const QString &fingerprint, const Params &params)
                 break;
             }
         const QString text = !v.isValid() || v.isNull() ? QString() : v.toString();
-        k += QChar(1) + n + QChar(2) + (text.isEmpty() ? QStringLiteral("<null>") : QChar(3) + text);
+        values.append(text.isEmpty() ? QString() : QStringLiteral("=") + text);
     }
-    return k;
+    return values;
 }
 
 Params prefixed(const Params &params, const QString &prefix)
@@ -100,6 +100,33 @@ QString HeldLookups::key(const QString &sql, const Params &params)
     return k;
 }
 
+QString HeldLookups::statement(const Shape &shape)
+{
+    QString inner = QStringLiteral("SELECT LOCALTIMESTAMP(0) AS agora");
+    QString outer = QStringLiteral("SELECT /*PRG# 4902*/ held__.agora");
+    for (int n = 0; n < shape.fingerprints.size(); ++n) {
+        const QString column = QStringLiteral("f") + QString::number(n);
+        inner += QStringLiteral(", (") + renamed(shape.fingerprints.at(n), QStringLiteral("h%1_").arg(n))
+                 + QStringLiteral(") AS ") + column;
+        outer += QStringLiteral(", held__.") + column;
+    }
+    QString unchanged;
+    if (shape.draws)
+        for (int i = 0; i < shape.columnOf.size(); ++i)
+            unchanged += QStringLiteral("CAST(held__.f%1 AS text) IS NOT DISTINCT FROM CAST(:held_value_f%2__ AS text) AND ")
+                             .arg(shape.columnOf.at(i))
+                             .arg(i);
+    if (shape.acts) {
+        inner += QStringLiteral(", (") + renamed(shape.action, QStringLiteral("action_")) + QStringLiteral(") AS action__");
+        outer += QStringLiteral(", held__.action__");
+        unchanged += QStringLiteral("COALESCE(CAST(held__.action__ AS numeric), 0) = 0 AND ");
+    }
+    if (shape.draws)
+        outer += QStringLiteral(", CASE WHEN ") + unchanged + QStringLiteral("(") + renamed(shape.condition, QStringLiteral("draw_"))
+                 + QStringLiteral(") THEN (") + renamed(shape.value, QStringLiteral("draw_")) + QStringLiteral(") END AS drawn__");
+    return outer + QStringLiteral(" FROM (") + inner + QStringLiteral(" OFFSET 0) AS held__");
+}
+
 QDateTime HeldLookups::check()
 {
     return check(nullptr, nullptr, nullptr, nullptr);
@@ -123,10 +150,6 @@ QDateTime HeldLookups::check(const Draw *draw, QVariant *drawn, const Action *ac
         it = it->used + 1 < m_generation ? m_held.erase(it) : std::next(it);
     // The fingerprints are evaluated once, in a subquery; the draw compares them there with
     // the values held.
-    QString inner = QStringLiteral("SELECT LOCALTIMESTAMP(0) AS agora");
-    QString outer = QStringLiteral("SELECT /*PRG# 4902*/ held__.agora");
-    QString unchanged;
-    Params params;
     // In the order of their statements, so that the check's text (prepared once on the server)
     // is the same for every product and order whose boxes make the same look-ups.
     QVector<std::pair<QString, const Held *>> keys;
@@ -144,44 +167,48 @@ QDateTime HeldLookups::check(const Draw *draw, QVariant *drawn, const Action *ac
     });
     // Look-ups with the same fingerprint over the same values (look-ups of the same rows) share
     // one column: evaluated once, compared with what each holds.
-    QVector<int> columnOf(keys.size());
-    QHash<QString, int> columns;
+    Shape shape;
+    shape.columnOf.resize(keys.size());
+    QVector<QStringList> columnValues;
+    Params params;
     for (int i = 0; i < keys.size(); ++i) {
         const Held *it = keys.at(i).second;
-        const QString rows = evaluated(it->fingerprint, it->params);
-        auto shared = columns.constFind(rows);
-        if (shared == columns.constEnd()) {
-            const int n = int(columns.size());
-            const QString prefix = QStringLiteral("h%1_").arg(n);
-            const QString column = QStringLiteral("f") + QString::number(n);
-            inner += QStringLiteral(", (") + renamed(it->fingerprint, prefix) + QStringLiteral(") AS ") + column;
-            outer += QStringLiteral(", held__.") + column;
-            params += prefixed(it->params, prefix);
-            shared = columns.insert(rows, n);
+        const QStringList values = referencedValues(it->fingerprint, it->params);
+        int n = 0;
+        while (n < shape.fingerprints.size() && !(shape.fingerprints.at(n) == it->fingerprint && columnValues.at(n) == values))
+            ++n;
+        if (n == shape.fingerprints.size()) {
+            shape.fingerprints.append(it->fingerprint);
+            columnValues.append(values);
+            params += prefixed(it->params, QStringLiteral("h%1_").arg(n));
         }
-        columnOf[i] = shared.value();
-        if (draw) {
-            const QString value = QStringLiteral("held_value_f%1__").arg(i);
-            unchanged += QStringLiteral("CAST(held__.f%1 AS text) IS NOT DISTINCT FROM CAST(:%2 AS text) AND ").arg(columnOf[i]).arg(value);
-            params.append({value, it->value});
-        }
+        shape.columnOf[i] = n;
+        if (draw)
+            params.append({QStringLiteral("held_value_f%1__").arg(i), it->value});
     }
     if (action) {
-        inner += QStringLiteral(", (") + renamed(action->value, QStringLiteral("action_")) + QStringLiteral(") AS action__");
-        outer += QStringLiteral(", held__.action__");
+        shape.acts = true;
+        shape.action = action->value;
         params += prefixed(action->params, QStringLiteral("action_"));
-        unchanged += QStringLiteral("COALESCE(CAST(held__.action__ AS numeric), 0) = 0 AND ");
     }
     if (draw) {
-        outer += QStringLiteral(", CASE WHEN ") + unchanged + QStringLiteral("(") + renamed(draw->condition, QStringLiteral("draw_"))
-                 + QStringLiteral(") THEN (") + renamed(draw->value, QStringLiteral("draw_")) + QStringLiteral(") END AS drawn__");
+        shape.draws = true;
+        shape.condition = draw->condition;
+        shape.value = draw->value;
         params += prefixed(draw->params, QStringLiteral("draw_"));
     }
-    const QString sql = outer + QStringLiteral(" FROM (") + inner + QStringLiteral(" OFFSET 0) AS held__");
+    // The text follows from the shape alone: the box before's is used again while it is the
+    // same (as it is box after box), and written anew otherwise.
+    if (!(shape == m_shape) || m_sql.isEmpty()) {
+        m_sql = statement(shape);
+        m_shape = shape;
+    }
+    const QVector<int> &columnOf = shape.columnOf;
+    const int fingerprints = int(shape.fingerprints.size());
     m_inBox = false;
-    const Result r = Connection::named(m_connection).execPrepared(sql, params);
+    const Result r = Connection::named(m_connection).execPrepared(m_sql, params);
     m_inBox = true;
-    int column = int(columns.size()) + 1;
+    int column = fingerprints + 1;
     const QVariant acted = action ? r.value(0, column++) : QVariant();
     if (result)
         *result = acted;

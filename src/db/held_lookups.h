@@ -90,11 +90,30 @@ private:
         quint64 used = 0;        // the generation that last used it
     };
     static QString key(const QString &sql, const Params &params);
+    // What the check statement's text follows from: the fingerprints it evaluates (in column
+    // order), the column of each look-up, and the action and draw expressions.
+    struct Shape {
+        QStringList fingerprints;
+        QVector<int> columnOf;
+        bool acts = false;
+        QString action;
+        bool draws = false;
+        QString condition;
+        QString value;
+        bool operator==(const Shape &o) const
+        {
+            return acts == o.acts && draws == o.draws && columnOf == o.columnOf && fingerprints == o.fingerprints && action == o.action
+                   && condition == o.condition && value == o.value;
+        }
+    };
+    static QString statement(const Shape &shape);
 
     QString m_connection;
     QHash<QString, Held> m_held;
     quint64 m_generation = 0;
     bool m_inBox = false;
+    Shape m_shape;       // the last check statement's, and its text
+    QString m_sql;
 };
 
 } // namespace db

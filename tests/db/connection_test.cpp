@@ -118,6 +118,32 @@ private slots:
         QVERIFY(e.rowCount() <= 1);
     }
 
+    // A name takes the first parameter of that name in any case, also in a statement of many
+    // names over many parameters (a box's check statement), where they are found by table.
+    void parametersTakeTheFirstOfTheirName_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("few") << 3;
+        QTest::newRow("many") << 40;
+    }
+    void parametersTakeTheFirstOfTheirName()
+    {
+        QFETCH(int, count);
+        Connection c("Data_Base");
+        c.openWith(m_db->conninfo());
+        QStringList columns;
+        db::Params params;
+        for (int i = 0; i < count; ++i) {
+            columns << QStringLiteral("CAST(:p%1 AS integer) AS c%1").arg(i);
+            params.append({QStringLiteral("P%1").arg(i), i});
+        }
+        for (int i = 0; i < count; ++i)
+            params.append({QStringLiteral("p%1").arg(i), -1});   // later ones of the same names
+        const db::Result r = c.exec(QStringLiteral("select ") + columns.join(QStringLiteral(", ")), params);
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(r.value(0, i).toInt(), i);
+    }
+
     void errorsCarryStateAndLeaveConnectionUsable()
     {
         Connection c("Data_Base");

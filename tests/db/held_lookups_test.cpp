@@ -253,6 +253,56 @@ private slots:
         QCOMPARE(h.heldCount(), 3);
     }
 
+    // The boxes make other look-ups as they go (a product with a tare, one without): every
+    // check evaluates what the box before held, whatever the boxes before it held. Per box:
+    // the look-ups held and unchanged are served from memory (the others read, one round trip
+    // each) and the value is drawn only when nothing held changed.
+    void checkFollowsWhatTheBoxBeforeHeld()
+    {
+        m_db->exec("INSERT INTO vorda_pcp.processo (id_processo, descricao_processo) VALUES (2, 'REFILE')");
+        m_db->exec("CREATE SEQUENCE held_test_seq");
+        const QString other = QStringLiteral("SELECT id_processo FROM vorda_pcp.processo WHERE id_processo = :id");
+        const QString otherFingerprint = QStringLiteral(
+            "SELECT count(*) || ':' || string_agg(CAST(xmin AS text), ',') FROM vorda_pcp.processo WHERE id_processo = :id");
+        db::HeldLookups h(QStringLiteral("held_test"));
+        // Both look-up statements prepared, outside the boxes counted.
+        h.check();
+        read(h, 1);
+        h.lookup(other, otherFingerprint, {{QStringLiteral("id"), 2}});
+        h.endBox();
+        struct Box {
+            bool first, second;   // the look-ups this box makes: read(1), other(2)
+            bool changeSecond;    // the second one's row updated before the box
+        };
+        const QVector<Box> boxes = {{true, true, false}, {true, false, false}, {true, true, false}, {false, true, false},
+                                    {true, true, false}, {true, true, true},   {false, true, true}, {true, false, false},
+                                    {true, false, false}, {true, true, false}, {true, true, false}};
+        bool heldFirst = true, heldSecond = true;
+        for (int b = 0; b < boxes.size(); ++b) {
+            const Box &box = boxes.at(b);
+            if (box.changeSecond)
+                m_db->exec("UPDATE vorda_pcp.processo SET descricao_processo = descricao_processo WHERE id_processo = 2");
+            const db::HeldLookups::Draw draw{QStringLiteral("true"), QStringLiteral("nextval('held_test_seq')"), {}};
+            QVariant drawn;
+            h.check(draw, &drawn);
+            QCOMPARE(!drawn.isNull(), !(heldSecond && box.changeSecond));
+            const quint64 before = m_c->roundTrips();
+            quint64 reads = 0;
+            if (box.first) {
+                QCOMPARE(read(h, 1), QStringLiteral("CORTE"));
+                reads += heldFirst ? 0 : 1;
+            }
+            if (box.second) {
+                QCOMPARE(h.lookup(other, otherFingerprint, {{QStringLiteral("id"), 2}}).value(0, 0).toInt(), 2);
+                reads += heldSecond && !box.changeSecond ? 0 : 1;
+            }
+            QVERIFY2(m_c->roundTrips() - before == reads, qPrintable(QStringLiteral("box %1").arg(b)));
+            h.endBox();
+            heldFirst = box.first;
+            heldSecond = box.second;
+        }
+    }
+
     void outsideABoxEveryLookupReads()
     {
         db::HeldLookups h(QStringLiteral("held_test"));
