@@ -23,7 +23,15 @@ public:
     QStringList &sql() { return m_sql; }
     const QStringList &sql() const { return m_sql; }
     void setSql(const QString &text);
-    QString sqlText() const { return m_sql.join(QLatin1Char('\n')); }
+    // The lines joined (kept while the lines are the same: a box reads it several times).
+    QString sqlText() const
+    {
+        if (!(m_joinedLines == m_sql)) {
+            m_joinedLines = m_sql;
+            m_joined = m_sql.join(QLatin1Char('\n'));
+        }
+        return m_joined;
+    }
 
     // Parameters by name (case-insensitive); unset parameters bind null.
     void setParam(const QString &name, const QVariant &value);
@@ -67,6 +75,8 @@ private:
 
     QString m_connectionName;
     QStringList m_sql;
+    mutable QStringList m_joinedLines;   // the lines m_joined was joined from
+    mutable QString m_joined;
     QVector<std::pair<QString, QVariant>> m_params;
     bool m_preparedMode = false;
     bool m_active = false;

@@ -18,11 +18,14 @@ QString Result::reportedName(const QString &serverName)
 
 int Result::columnIndex(const QString &name) const
 {
+    // Names of another length never match (case is compared letter by letter): skipped
+    // without comparing, as most are in a wide row.
+    const qsizetype n = name.size();
     for (int i = 0; i < m_columns.size(); ++i)
-        if (m_columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+        if (m_columns[i].name.size() == n && m_columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return i;
     for (int i = 0; i < m_columns.size(); ++i)
-        if (m_columns[i].serverName.compare(name, Qt::CaseInsensitive) == 0)
+        if (m_columns[i].serverName.size() == n && m_columns[i].serverName.compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
