@@ -412,6 +412,18 @@ QByteArray checkedText(const QString &name, const QString &text)
     return text.toUtf8();
 }
 
+// A parameter's name as the table of bind() keys it: case-folded (names written in lower
+// case, as most are, are used as they are).
+QString foldedName(const QString &name)
+{
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'_'))
+            return name.toCaseFolded();
+    }
+    return name;
+}
+
 BoundValues bind(const QStringList &names, const Params &params)
 {
     BoundValues b;
@@ -422,14 +434,14 @@ BoundValues bind(const QStringList &names, const Params &params)
     const bool byTable = names.size() * params.size() > 256;
     if (byTable)
         for (int i = 0; i < params.size(); ++i) {
-            const QString folded = params.at(i).first.toCaseFolded();
+            const QString folded = foldedName(params.at(i).first);
             if (!first.contains(folded))
                 first.insert(folded, i);
         }
     for (const QString &name : names) {
         QVariant v;
         if (byTable) {
-            const auto at = first.constFind(name.toCaseFolded());
+            const auto at = first.constFind(foldedName(name));
             if (at != first.constEnd())
                 v = params.at(at.value()).second;
         } else {

@@ -93,7 +93,9 @@ bool same(const QVariant &a, const QVariant &b)
 
 QString HeldLookups::key(const QString &sql, const Params &params)
 {
-    QString k = sql;
+    QString k;
+    k.reserve(sql.size() + 48 * params.size());
+    k += sql;
     for (const auto &p : params)
         k += QChar(1) + p.first + QChar(2) + QString::fromLatin1(p.second.typeName()) + QChar(3)
              + (p.second.isNull() ? QStringLiteral("<null>") : p.second.toString());
