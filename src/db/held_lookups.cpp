@@ -175,7 +175,7 @@ QDateTime HeldLookups::check(const Draw *draw, QVariant *drawn, const Action *ac
     Params params;
     for (int i = 0; i < keys.size(); ++i) {
         const Held *it = keys.at(i).second;
-        const QStringList values = referencedValues(it->fingerprint, it->params);
+        const QStringList &values = it->rows;
         int n = 0;
         while (n < shape.fingerprints.size() && !(shape.fingerprints.at(n) == it->fingerprint && columnValues.at(n) == values))
             ++n;
@@ -272,6 +272,7 @@ Result HeldLookups::lookup(const QString &sql, const QString &fingerprint, const
     h.sql = sql;
     h.fingerprint = fingerprint;
     h.params = params;
+    h.rows = referencedValues(fingerprint, params);
     h.value = r.rowCount() > 0 ? r.value(0, 0) : QVariant();
     h.result = result;
     h.confirmed = m_generation;

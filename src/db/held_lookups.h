@@ -84,6 +84,7 @@ private:
         QString sql;
         QString fingerprint;
         Params params;
+        QStringList rows;    // the values of the :names the fingerprint refers to (its rows)
         QVariant value;      // the fingerprint when read
         Result result;
         quint64 confirmed = 0;   // the check() generation that last confirmed it
