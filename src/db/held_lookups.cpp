@@ -93,12 +93,21 @@ bool same(const QVariant &a, const QVariant &b)
 
 QString HeldLookups::key(const QString &sql, const Params &params)
 {
+    // Appended in place (a look-up asks for its key several times a box).
     QString k;
     k.reserve(sql.size() + 48 * params.size());
     k += sql;
-    for (const auto &p : params)
-        k += QChar(1) + p.first + QChar(2) + QString::fromLatin1(p.second.typeName()) + QChar(3)
-             + (p.second.isNull() ? QStringLiteral("<null>") : p.second.toString());
+    for (const auto &p : params) {
+        k += QChar(1);
+        k += p.first;
+        k += QChar(2);
+        k += QLatin1String(p.second.typeName());
+        k += QChar(3);
+        if (p.second.isNull())
+            k += QLatin1String("<null>");
+        else
+            k += p.second.toString();
+    }
     return k;
 }
 
