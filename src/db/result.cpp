@@ -1,5 +1,7 @@
 #include "db/result.h"
 
+#include <algorithm>
+
 #include "db/db_error.h"
 
 
@@ -16,8 +18,59 @@ QString Result::reportedName(const QString &serverName)
     return unquoted ? serverName.toUpper() : serverName;
 }
 
+namespace {
+
+bool isAscii(const QString &s)
+{
+    for (const QChar c : s)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+// An ASCII name in upper case (as it is when it already is).
+QString asciiUpper(const QString &s)
+{
+    for (const QChar c : s)
+        if (c.unicode() >= u'a' && c.unicode() <= u'z')
+            return s.toUpper();
+    return s;
+}
+
+} // namespace
+
+void Result::setColumns(QVector<Column> columns)
+{
+    m_columns = std::move(columns);
+    m_byName.clear();
+    m_indexed = std::all_of(m_columns.cbegin(), m_columns.cend(),
+                            [](const Column &c) { return isAscii(c.name) && isAscii(c.serverName); });
+    if (!m_indexed)
+        return;
+    // As columnIndex() looks: the first reported name, else the first server name.
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const QString key = asciiUpper(m_columns[i].name);
+        if (!m_byName.contains(key))
+            m_byName.insert(key, i);
+    }
+    for (int i = 0; i < m_columns.size(); ++i) {
+        // Mostly the reported name itself (an unquoted identifier): already there.
+        if (m_columns[i].serverName.compare(m_columns[i].name, Qt::CaseInsensitive) == 0)
+            continue;
+        const QString key = asciiUpper(m_columns[i].serverName);
+        if (!m_byName.contains(key))
+            m_byName.insert(key, i);
+    }
+}
+
 int Result::columnIndex(const QString &name) const
 {
+    // ASCII names compare without case as their upper case does: with every column's name
+    // ASCII, the table answers.
+    if (m_indexed && isAscii(name)) {
+        const auto at = m_byName.constFind(asciiUpper(name));
+        return at != m_byName.constEnd() ? at.value() : -1;
+    }
     // Names of another length never match (case is compared letter by letter): skipped
     // without comparing, as most are in a wide row.
     const qsizetype n = name.size();

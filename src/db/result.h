@@ -1,6 +1,7 @@
 #pragma once
 // A fully fetched result: columns with their kinds and values as QVariant (invalid = null).
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -37,7 +38,7 @@ public:
     void setValue(int row, int column, const QVariant &v);
 
     // Used by the connection to build results.
-    void setColumns(QVector<Column> columns) { m_columns = std::move(columns); }
+    void setColumns(QVector<Column> columns);
     void appendRow(QVector<QVariant> values) { m_rows.append(std::move(values)); }
     void setRowsAffected(qint64 n) { m_affected = n; }
 
@@ -46,6 +47,10 @@ public:
 
 private:
     QVector<Column> m_columns;
+    // Columns by name, when every name is ASCII: the names in upper case, a reported name
+    // before a server name of the same spelling, the first of equal names kept.
+    QHash<QString, int> m_byName;
+    bool m_indexed = false;
     QVector<QVector<QVariant>> m_rows;
     qint64 m_affected = 0;
 };
