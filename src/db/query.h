@@ -26,9 +26,11 @@ public:
     // The lines joined (kept while the lines are the same: a box reads it several times).
     QString sqlText() const
     {
-        if (!(m_joinedLines == m_sql)) {
+        // The same lines set again (setSql of the same text) are compared once, then shared.
+        if (m_joinedLines.constData() != m_sql.constData()) {
+            if (!(m_joinedLines == m_sql))
+                m_joined = m_sql.join(QLatin1Char('\n'));
             m_joinedLines = m_sql;
-            m_joined = m_sql.join(QLatin1Char('\n'));
         }
         return m_joined;
     }

@@ -1,6 +1,8 @@
-// A result's columns by name: without case, a reported name before another column's server
-// spelling, the first of equal names; the same whether or not a column has a non-ASCII name.
+// What a query holds in memory: a result's columns by name (without case, a reported name
+// before another column's server spelling, the first of equal names; the same whether or not a
+// column has a non-ASCII name), and a query's text as its lines are edited.
 
+#include "db/query.h"
 #include "db/result.h"
 
 #include <QTest>
@@ -47,6 +49,26 @@ private slots:
         db::Result r;
         r.setColumns(columns);
         QCOMPARE(r.columnIndex(name), index);
+    }
+
+    // The text is the lines joined, also after a line was edited in place (as the search
+    // dialog and the SQL blocks do), lines were added or removed, or the same text set again.
+    void queryTextFollowsItsLines()
+    {
+        db::Query q(QStringLiteral("no_connection"));
+        QCOMPARE(q.sqlText(), QString());
+        q.setSql(QStringLiteral("SELECT 1\nFROM dual"));
+        QCOMPARE(q.sqlText(), QStringLiteral("SELECT 1\nFROM dual"));
+        q.sql()[0] = QStringLiteral("SELECT 2");
+        QCOMPARE(q.sqlText(), QStringLiteral("SELECT 2\nFROM dual"));
+        q.sql() << QStringLiteral("WHERE 1 = 1");
+        QCOMPARE(q.sqlText(), QStringLiteral("SELECT 2\nFROM dual\nWHERE 1 = 1"));
+        q.sql().removeLast();
+        QCOMPARE(q.sqlText(), QStringLiteral("SELECT 2\nFROM dual"));
+        q.setSql(QStringLiteral("SELECT 2\nFROM dual"));
+        QCOMPARE(q.sqlText(), QStringLiteral("SELECT 2\nFROM dual"));
+        q.sql().clear();
+        QCOMPARE(q.sqlText(), QString());
     }
 };
 
