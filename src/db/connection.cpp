@@ -445,11 +445,7 @@ BoundValues bind(const QStringList &names, const Params &params)
             if (at != first.constEnd())
                 v = params.at(at.value()).second;
         } else {
-            for (const auto &p : params)
-                if (p.first.compare(name, Qt::CaseInsensitive) == 0) {
-                    v = p.second;
-                    break;
-                }
+            v = param(params, name);
         }
         Oid type = 0;
         QByteArray text;

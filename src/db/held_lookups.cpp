@@ -60,12 +60,7 @@ QStringList referencedValues(const QString &fingerprint, const Params &params)
 {
     QStringList values;
     for (const QString &n : referenced(fingerprint)) {
-        QVariant v;
-        for (const auto &p : params)
-            if (p.first.compare(n, Qt::CaseInsensitive) == 0) {
-                v = p.second;
-                break;
-            }
+        const QVariant v = param(params, n);
         const QString text = !v.isValid() || v.isNull() ? QString() : v.toString();
         values.append(text.isEmpty() ? QString() : QStringLiteral("=") + text);
     }

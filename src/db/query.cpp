@@ -37,12 +37,17 @@ void Query::setParam(const QString &name, const QVariant &value)
     db::setParam(m_params, name, value);
 }
 
-QVariant Query::param(const QString &name) const
+QVariant param(const Params &params, const QString &name)
 {
-    for (const auto &p : m_params)
+    for (const auto &p : params)
         if (p.first.compare(name, Qt::CaseInsensitive) == 0)
             return p.second;
     return QVariant();
+}
+
+QVariant Query::param(const QString &name) const
+{
+    return db::param(m_params, name);
 }
 
 void Query::run(bool keepRows)

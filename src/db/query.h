@@ -11,6 +11,8 @@ namespace db {
 
 // Sets the named parameter in `params` (names compare without case), appending it when absent.
 void setParam(Params &params, const QString &name, const QVariant &value);
+// The value of the first parameter of that name in `params` (without case); invalid when absent.
+QVariant param(const Params &params, const QString &name);
 
 class Query {
 public:

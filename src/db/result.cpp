@@ -43,9 +43,8 @@ void Result::setColumns(QVector<Column> columns)
 {
     m_columns = std::move(columns);
     m_byName.clear();
-    m_indexed = std::all_of(m_columns.cbegin(), m_columns.cend(),
-                            [](const Column &c) { return isAscii(c.name) && isAscii(c.serverName); });
-    if (!m_indexed)
+    if (!std::all_of(m_columns.cbegin(), m_columns.cend(),
+                     [](const Column &c) { return isAscii(c.name) && isAscii(c.serverName); }))
         return;
     // As columnIndex() looks: the first reported name, else the first server name.
     for (int i = 0; i < m_columns.size(); ++i) {
@@ -66,8 +65,8 @@ void Result::setColumns(QVector<Column> columns)
 int Result::columnIndex(const QString &name) const
 {
     // ASCII names compare without case as their upper case does: with every column's name
-    // ASCII, the table answers.
-    if (m_indexed && isAscii(name)) {
+    // ASCII (a table there is), the table answers.
+    if (!m_byName.isEmpty() && isAscii(name)) {
         const auto at = m_byName.constFind(asciiUpper(name));
         return at != m_byName.constEnd() ? at.value() : -1;
     }

@@ -47,10 +47,9 @@ public:
 
 private:
     QVector<Column> m_columns;
-    // Columns by name, when every name is ASCII: the names in upper case, a reported name
-    // before a server name of the same spelling, the first of equal names kept.
+    // Columns by name, when every name is ASCII (empty otherwise): the names in upper case, a
+    // reported name before a server name of the same spelling, the first of equal names kept.
     QHash<QString, int> m_byName;
-    bool m_indexed = false;
     QVector<QVector<QVariant>> m_rows;
     qint64 m_affected = 0;
 };
