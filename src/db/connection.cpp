@@ -1152,6 +1152,16 @@ bool failed(PGresult *r)
     return s != PGRES_TUPLES_OK && s != PGRES_COMMAND_OK && s != PGRES_EMPTY_QUERY;
 }
 
+// The tables of a prepared statement changed shape since it was prepared (a view redefined
+// with other column types): "cached plan must not change result type", SQLSTATE 0A000, in any
+// server language.
+const QLatin1String kReshapedState("0A000");
+
+bool reshapedSincePrepared(PGresult *r)
+{
+    return failed(r) && QLatin1String(PQresultErrorField(r, PG_DIAG_SQLSTATE)) == kReshapedState;
+}
+
 } // namespace
 
 // The wait for one answer: the shorter of the statement timeout and the answer wait, then a
@@ -1387,10 +1397,8 @@ constexpr int kBinaryResults = 1;
 Result Connection::run(const QString &sql, const Params &params, bool prepared)
 {
     UseCheck use(*this);
-    // Statements queued by sendBehindNext() go behind this one, outside a transaction (and
-    // never behind what restores a new session).
-    if (!m_behindNext.isEmpty() && m_transactionDepth == 0 && !m_restoring) {
-        const QVector<Statement> then = std::exchange(m_behindNext, {});
+    // Statements queued by sendBehindNext() go behind this one.
+    if (const QVector<Statement> then = takeBehindNext(); !then.isEmpty()) {
         if (prepared)
             return execPreparedThen(sql, params, then);
         return runOneThen(sql, params, false, then);
@@ -1409,11 +1417,8 @@ Result Connection::run(const QString &sql, const Params &params, bool prepared)
                 return PQsendQueryPrepared(m_conn, name.constData(), s.count(), s.values.constData(), s.b.lengths.constData(),
                                            s.b.formats.constData(), kBinaryResults);
             }));
-            // The tables of the statement changed shape since it was prepared (a view redefined
-            // with other column types): outside a transaction it is prepared anew, once.
-            // ("cached plan must not change result type", SQLSTATE 0A000, in any server language)
-            if (attempt == 1 && failed(r) && m_transactionDepth == 0
-                && QByteArray(PQresultErrorField(r, PG_DIAG_SQLSTATE)) == "0A000") {
+            // Reshaped since it was prepared: outside a transaction it is prepared anew, once.
+            if (attempt == 1 && m_transactionDepth == 0 && reshapedSincePrepared(r)) {
                 PQclear(r);
                 r = nullptr;
                 forgetPrepared(s.key);
@@ -1487,6 +1492,13 @@ void Connection::sendBehindNext(const QVector<Statement> &then)
     settleThen();
     m_then.clear();
     m_behindNext = then;
+}
+
+QVector<Connection::Statement> Connection::takeBehindNext()
+{
+    if (m_behindNext.isEmpty() || m_transactionDepth > 0 || m_restoring)
+        return {};
+    return std::exchange(m_behindNext, {});
 }
 
 void Connection::runThen(const QVector<Statement> &then)
@@ -1579,7 +1591,7 @@ Result Connection::execPreparedThen(const QString &sql, const Params &params, co
         leavePipeline();
     // The statement's tables changed shape since it was prepared: prepared anew and run
     // again, as run() does (the statements behind it are read first).
-    if (failed(answer) && QByteArray(PQresultErrorField(answer, PG_DIAG_SQLSTATE)) == "0A000") {
+    if (reshapedSincePrepared(answer)) {
         PQclear(answer);
         forgetPrepared(first.key);
         return run(sql, params, true);
@@ -1641,7 +1653,7 @@ void Connection::settleThen()
             if (!m_conn || PQstatus(m_conn) != CONNECTION_OK || m_serverSilent)
                 lost = e;
             // Prepared before its tables changed shape: prepared anew when it comes again.
-            if (e.sqlState() == QLatin1String("0A000"))
+            if (e.sqlState() == kReshapedState)
                 reshaped << p.key;
         }
     }
@@ -1661,9 +1673,8 @@ Result Connection::takeThen(int i)
 {
     UseCheck use(*this);
     settleThen();
-    // Queued behind a statement that has not come: run now, outside a transaction.
-    if (!m_behindNext.isEmpty() && m_transactionDepth == 0 && !m_restoring)
-        runThen(std::exchange(m_behindNext, {}));
+    // Queued behind a statement that has not come: run now.
+    runThen(takeBehindNext());
     if (i < 0 || i >= m_then.size() || m_then.at(i).taken)
         throw DbError(QStringLiteral("Não há resposta guardada para este comando."));
     ThenAnswer &a = m_then[i];

@@ -252,6 +252,9 @@ private:
     // Reads the answers still out of the last execPreparedThen() and leaves pipeline mode.
     void settleThen();
     void leavePipeline();
+    // The statements queued by sendBehindNext() when they may go now: outside a transaction,
+    // never behind what restores a new session (none otherwise; they stay queued).
+    QVector<Statement> takeBehindNext();
     // Runs `then` one after another, keeping their answers for takeThen().
     void runThen(const QVector<Statement> &then);
     // `sql`, then `then` one after another (also when `sql` fails; its error is thrown last).
